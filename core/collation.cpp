@@ -1,0 +1,61 @@
+#include "quorvane/collation.h"
+
+#include <unicode/ucol.h>
+#include <unicode/uloc.h>
+
+#include <stdexcept>
+
+namespace quorvane {
+namespace {
+
+// ICU turns the C and POSIX locales into en_US_POSIX, whose collation is raw code order.
+bool isPosixLocale(std::string_view locale) { return locale.starts_with("en_US_POSIX") || locale == "c"; }
+
+thread_local std::u16string scratchA;
+thread_local std::u16string scratchB;
+
+}  // namespace
+
+void Collation::CollatorCloser::operator()(UCollator* collator) const { ucol_close(collator); }
+
+Collation Collation::forUserLocale() {
+  const std::string locale = uloc_getDefault();
+  return Collation(isPosixLocale(locale) ? std::string() : locale);
+}
+
+Collation::Collation(const std::string& locale) : locale_(locale) {
+  UErrorCode status = U_ZERO_ERROR;
+  collator_.reset(ucol_open(locale.c_str(), &status));
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for locale " + locale);
+  // Secondary strength: accents count, case does not.
+  ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+}
+
+void Collation::appendSortKey(std::string_view text, Encoding encoding, std::string& key) const {
+  decodeInto(text, encoding, scratchA);
+  const std::size_t start = key.size();
+  std::size_t room = scratchA.size() * 3 + 16;
+  for (;;) {
+    key.resize(start + room);
+    const int32_t needed =
+        ucol_getSortKey(collator_.get(), reinterpret_cast<const UChar*>(scratchA.data()),
+                        static_cast<int32_t>(scratchA.size()),
+                        reinterpret_cast<uint8_t*>(key.data() + start), static_cast<int32_t>(room));
+    if (needed <= 0) throw std::runtime_error("Cannot compute a sort key");
+    if (static_cast<std::size_t>(needed) <= room) {
+      key.resize(start + static_cast<std::size_t>(needed) - 1);
+      return;
+    }
+    room = static_cast<std::size_t>(needed);
+  }
+}
+
+int Collation::compare(std::string_view a, std::string_view b, Encoding encoding) const {
+  decodeInto(a, encoding, scratchA);
+  decodeInto(b, encoding, scratchB);
+  return ucol_strcoll(collator_.get(), reinterpret_cast<const UChar*>(scratchA.data()),
+                      static_cast<int32_t>(scratchA.size()), reinterpret_cast<const UChar*>(scratchB.data()),
+                      static_cast<int32_t>(scratchB.size()));
+}
+
+}  // namespace quorvane

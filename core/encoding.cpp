@@ -1,0 +1,152 @@
+#include "quorvane/encoding.h"
+
+#include <unicode/ucnv.h>
+#include <unicode/ustring.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <unordered_map>
+
+namespace quorvane {
+namespace {
+
+constexpr char16_t kNulSymbol = u'\u2400';
+constexpr char kUnmatchable = '\n';
+
+// Windows-1252 to UTF-16, one entry a byte. Bytes the code page leaves undefined map to the C1
+// control of the same value, so that every byte has a character and every character its byte.
+struct Windows1252Table {
+  std::array<char16_t, 256> toUnicode{};
+  std::unordered_map<char16_t, char> fromUnicode;
+
+  Windows1252Table() {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1252", &status),
+                                                                 &ucnv_close);
+    if (U_FAILURE(status)) throw std::runtime_error("ICU has no Windows-1252 converter");
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    for (unsigned byte = 0; byte < 256; ++byte) {
+      const char in = static_cast<char>(byte);
+      UChar out[4];
+      status = U_ZERO_ERROR;
+      const int32_t length = ucnv_toUChars(converter.get(), out, 4, &in, 1, &status);
+      const bool defined = U_SUCCESS(status) && length == 1 && out[0] != 0xFFFD;
+      toUnicode[byte] = static_cast<char16_t>(defined ? out[0] : byte);
+      fromUnicode.emplace(toUnicode[byte], in);
+    }
+  }
+};
+
+const Windows1252Table& windows1252() {
+  static const Windows1252Table table;
+  return table;
+}
+
+// Length of the UTF-8 sequence starting at `p`, or 0 when it is not a valid, shortest-form
+// encoding of a Unicode scalar value.
+std::size_t utf8SequenceLength(const unsigned char* p, std::size_t available) {
+  const unsigned char lead = p[0];
+  if (lead < 0x80) return 1;
+  std::size_t length;
+  unsigned char low = 0x80;
+  unsigned char high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    if (lead == 0xE0) low = 0xA0;
+    if (lead == 0xED) high = 0x9F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    if (lead == 0xF0) low = 0x90;
+    if (lead == 0xF4) high = 0x8F;
+  } else {
+    return 0;
+  }
+  if (available < length) return 0;
+  if (p[1] < low || p[1] > high) return 0;
+  for (std::size_t i = 2; i < length; ++i) {
+    if (p[i] < 0x80 || p[i] > 0xBF) return 0;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool isValidUtf8(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (p[i] < 0x80) {
+      ++i;
+      continue;
+    }
+    const std::size_t length = utf8SequenceLength(p + i, bytes.size() - i);
+    if (length == 0) return false;
+    i += length;
+  }
+  return true;
+}
+
+Encoding detectEncoding(std::string_view bytes) {
+  bool hasHighByte = false;
+  for (const char c : bytes) {
+    if (static_cast<unsigned char>(c) >= 0x80) {
+      hasHighByte = true;
+      break;
+    }
+  }
+  return hasHighByte && isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
+void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out) {
+  out.resize(bytes.size());
+  if (encoding == Encoding::Windows1252) {
+    const auto& table = windows1252().toUnicode;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+      out[i] = table[static_cast<unsigned char>(bytes[i])];
+    }
+    return;
+  }
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
+                       bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &status);
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot convert UTF-8 text");
+  out.resize(static_cast<std::size_t>(length));
+}
+
+std::u16string toDisplayText(std::string_view bytes, Encoding encoding) {
+  std::u16string display;
+  decodeInto(bytes, encoding, display);
+  for (char16_t& c : display) {
+    if (c == 0) c = kNulSymbol;
+  }
+  return display;
+}
+
+std::string toFileText(std::u16string_view typed, Encoding encoding) {
+  std::string converted;
+  if (encoding == Encoding::Windows1252) {
+    const auto& table = windows1252().fromUnicode;
+    converted.reserve(typed.size());
+    for (const char16_t c : typed) {
+      const auto found = table.find(c);
+      converted.push_back(found == table.end() ? kUnmatchable : found->second);
+    }
+    return converted;
+  }
+  converted.resize(typed.size() * 3);
+  int32_t length = 0;
+  UErrorCode status = U_ZERO_ERROR;
+  u_strToUTF8WithSub(converted.data(), static_cast<int32_t>(converted.size()), &length,
+                     reinterpret_cast<const UChar*>(typed.data()), static_cast<int32_t>(typed.size()),
+                     kUnmatchable, nullptr, &status);
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot convert typed text");
+  converted.resize(static_cast<std::size_t>(length));
+  return converted;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "quorvane/encoding.h"
+
+struct UCollator;
+
+namespace quorvane {
+
+// Case-insensitive, locale-aware ordering of spell file text, through ICU sort keys.
+class Collation {
+ public:
+  // The collation of the user's locale; the root collation under the C or POSIX locale.
+  static Collation forUserLocale();
+  // The collation of an ICU locale name ("de_DE", "sv", "" for root).
+  explicit Collation(const std::string& locale);
+
+  // Appends the sort key of `text` (in `encoding`) to `key`, without its terminating zero.
+  // Texts compare as their keys do, byte by byte.
+  void appendSortKey(std::string_view text, Encoding encoding, std::string& key) const;
+
+  // Less than zero, zero or greater than zero as `a` sorts before, with or after `b`.
+  int compare(std::string_view a, std::string_view b, Encoding encoding) const;
+
+  const std::string& locale() const { return locale_; }
+
+ private:
+  struct CollatorCloser {
+    void operator()(UCollator* collator) const;
+  };
+  std::unique_ptr<UCollator, CollatorCloser> collator_;
+  std::string locale_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace quorvane {
+
+// The encoding of a loaded spell file. Matching always works on the file's own bytes.
+enum class Encoding { Windows1252, Utf8 };
+
+// Decides a file's encoding: UTF-8 when the bytes are valid UTF-8 and hold at least one byte of
+// 0x80 or above, Windows-1252 otherwise.
+Encoding detectEncoding(std::string_view bytes);
+
+bool isValidUtf8(std::string_view bytes);
+
+// Spell file text to UTF-16, replacing what `out` held.
+void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out);
+
+// Spell file text to UTF-16 for display. A NUL byte shows as U+2400 (the symbol for null), since
+// text widgets drop a real NUL.
+std::u16string toDisplayText(std::string_view bytes, Encoding encoding);
+
+// Typed text to the file's encoding. A character the encoding cannot hold becomes a line feed,
+// which no loaded line contains, so a filter holding one matches nothing.
+std::string toFileText(std::u16string_view typed, Encoding encoding);
+
+}  // namespace quorvane

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "quorvane/encoding.h"
+
+namespace quorvane {
+
+// The most characters a text holds; longer lines and hit lines keep their first this many.
+inline constexpr std::size_t kMaxTextLength = 255;
+
+// The longest prefix of `text` with at most kMaxTextLength characters. Windows-1252 counts bytes;
+// UTF-8 counts characters and never splits one.
+std::string_view cutToMaxLength(std::string_view text, Encoding encoding);
+
+// Changes A-Z to a-z and leaves every other byte as it is.
+void lowercaseInPlace(std::string& text);
+std::string lowercase(std::string_view text);
+
+// The characters before the first `sep`; empty when `sep` does not occur.
+std::string leftof(std::string_view sep, std::string_view text);
+// Everything after the character where `sep` first occurs; all of `text` when it does not occur.
+std::string Rightof(std::string_view sep, std::string_view text);
+// First and Rest around the first `sep`; First = text and Rest empty when `sep` does not occur.
+// `text` is taken by value, so it may be the same string as `first` or `rest`.
+void SplitString(std::string text, std::string_view sep, std::string& first, std::string& rest);
+
+// A spell line divided at its first two commas.
+struct LineFields {
+  std::string_view name;
+  std::string_view points;
+  std::string_view categories;
+};
+LineFields divideLine(std::string_view line);
+
+}  // namespace quorvane

@@ -1,0 +1,165 @@
+#include "quorvane/spell_lines.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <limits>
+
+#include "quorvane/points.h"
+
+namespace quorvane {
+namespace {
+
+constexpr char kEndOfText = 26;  // Ctrl-Z: nothing after it belongs to the file
+constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+constexpr std::size_t kReadChunk = 1 << 20;
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  ~FileDescriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  int get() const { return fd_; }
+
+ private:
+  int fd_;
+};
+
+std::string fullPath(const std::string& path) {
+  std::error_code error;
+  const std::filesystem::path absolute = std::filesystem::absolute(path, error);
+  return error ? path : absolute.lexically_normal().string();
+}
+
+// Reads until the end of the file or the first Ctrl-Z. Returns 0, or the errno of a failed read;
+// `bytes` then holds what was read before it.
+int readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes) {
+  bytes.clear();
+  bytes.reserve(sizeHint + 1);
+  std::size_t used = 0;
+  for (;;) {
+    const std::size_t room = std::max(kReadChunk, bytes.capacity() - used);
+    bytes.resize(used + room);
+    const ssize_t got = ::read(fd, bytes.data() + used, room);
+    if (got < 0 && errno == EINTR) continue;
+    if (got <= 0) {
+      bytes.resize(used);
+      return got < 0 ? errno : 0;
+    }
+    const bool endOfText = std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got));
+    used += static_cast<std::size_t>(got);
+    if (endOfText) {
+      bytes.resize(used);
+      return 0;
+    }
+  }
+}
+
+}  // namespace
+
+void SpellLines::loadFile(const std::string& path) {
+  clear();
+  const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) throw LoadError("Cannot open file " + fullPath(path));
+  struct stat status {};
+  if (::fstat(file.get(), &status) != 0) throw LoadError("Cannot open file " + fullPath(path));
+  if (!S_ISREG(status.st_mode)) {
+    throw LoadError("Cannot open file " + fullPath(path) + ": it is not a regular file");
+  }
+
+  std::string bytes;
+  const int readError = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
+  build(std::move(bytes));
+  if (readError != 0) {
+    throw LoadError("Cannot read all of file " + fullPath(path) + ": " + std::strerror(readError) +
+                    "; only the lines before the failure were loaded");
+  }
+}
+
+void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes)); }
+
+void SpellLines::clear() {
+  buffer_ = std::string();
+  lowercased_ = std::string();
+  index_ = std::vector<Entry>();
+  encoding_ = Encoding::Windows1252;
+}
+
+std::size_t SpellLines::memoryUsed() const {
+  return buffer_.capacity() + lowercased_.capacity() + index_.capacity() * sizeof(Entry);
+}
+
+LineFields SpellLines::fieldsOf(const std::string& from, std::size_t i) const {
+  const std::string_view line = text(from, i);
+  const Entry& entry = index_[i];
+  if (entry.firstComma == kNoComma) return {{}, {}, line};
+  if (entry.secondComma == kNoComma) {
+    return {line.substr(0, entry.firstComma), {}, line.substr(entry.firstComma + 1u)};
+  }
+  return {line.substr(0, entry.firstComma),
+          line.substr(entry.firstComma + 1u, entry.secondComma - entry.firstComma - 1u),
+          line.substr(entry.secondComma + 1u)};
+}
+
+// Cuts the text at its first Ctrl-Z, decides its encoding, then moves each line, cut to the
+// longest text allowed, to the front of the same buffer and indexes it.
+void SpellLines::build(std::string&& bytes) {
+  clear();
+  if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
+
+  std::size_t start = 0;
+  if (bytes.starts_with(kByteOrderMark) && isValidUtf8(std::string_view(bytes).substr(kByteOrderMark.size()))) {
+    encoding_ = Encoding::Utf8;
+    start = kByteOrderMark.size();
+  } else {
+    encoding_ = detectEncoding(bytes);
+  }
+
+  index_.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  const std::size_t size = bytes.size();
+  std::size_t read = start;
+  std::size_t written = 0;
+  while (read < size) {
+    std::size_t end = read;
+    while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+
+    const std::string_view line = cutToMaxLength(std::string_view(bytes).substr(read, end - read), encoding_);
+    std::memmove(bytes.data() + written, line.data(), line.size());
+    const std::string_view stored(bytes.data() + written, line.size());
+
+    Entry entry{written, static_cast<std::uint16_t>(stored.size()), kNoComma, kNoComma, -1};
+    if (const std::size_t first = stored.find(','); first != std::string_view::npos) {
+      entry.firstComma = static_cast<std::uint16_t>(first);
+      if (const std::size_t second = stored.find(',', first + 1); second != std::string_view::npos) {
+        entry.secondComma = static_cast<std::uint16_t>(second);
+      }
+    }
+    index_.push_back(entry);
+    index_.back().points = quorvane::pointsValue(fieldsOf(bytes, index_.size() - 1).points);
+    written += stored.size();
+
+    read = end;
+    if (read < size) read += (bytes[read] == '\r' && read + 1 < size && bytes[read + 1] == '\n') ? 2 : 1;
+  }
+  if (index_.size() > std::numeric_limits<std::uint32_t>::max()) {
+    clear();
+    throw LoadError("The file has more lines than Quorvane can search");
+  }
+
+  bytes.resize(written);
+  bytes.shrink_to_fit();
+  buffer_ = std::move(bytes);
+  lowercased_ = buffer_;
+  lowercaseInPlace(lowercased_);
+  index_.shrink_to_fit();
+}
+
+}  // namespace quorvane

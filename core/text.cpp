@@ -1,0 +1,75 @@
+#include "quorvane/text.h"
+
+#include <utility>
+
+namespace quorvane {
+
+std::string_view cutToMaxLength(std::string_view text, Encoding encoding) {
+  if (text.size() <= kMaxTextLength) return text;
+  if (encoding == Encoding::Windows1252) return text.substr(0, kMaxTextLength);
+  std::size_t characters = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
+    if (startsCharacter && characters++ == kMaxTextLength) return text.substr(0, i);
+  }
+  return text;
+}
+
+void lowercaseInPlace(std::string& text) {
+  for (char& c : text) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+}
+
+std::string lowercase(std::string_view text) {
+  std::string lowered(text);
+  lowercaseInPlace(lowered);
+  return lowered;
+}
+
+namespace {
+
+// Where `sep` first occurs in `text`; npos for an empty separator, which never occurs.
+std::size_t findSeparator(std::string_view sep, std::string_view text) {
+  return sep.empty() ? std::string_view::npos : text.find(sep);
+}
+
+}  // namespace
+
+std::string leftof(std::string_view sep, std::string_view text) {
+  const std::size_t at = findSeparator(sep, text);
+  return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
+}
+
+std::string Rightof(std::string_view sep, std::string_view text) {
+  const std::size_t at = findSeparator(sep, text);
+  return at == std::string_view::npos ? std::string(text) : std::string(text.substr(at + 1));
+}
+
+void SplitString(std::string text, std::string_view sep, std::string& first, std::string& rest) {
+  first.clear();
+  rest.clear();
+  if (findSeparator(sep, text) == std::string_view::npos) {
+    first = std::move(text);
+    return;
+  }
+  first = leftof(sep, text);
+  rest = Rightof(sep, text);
+}
+
+LineFields divideLine(std::string_view line) {
+  LineFields fields;
+  std::string_view remainder = line;
+  if (const std::size_t comma = line.find(','); comma != std::string_view::npos) {
+    fields.name = line.substr(0, comma);
+    remainder = line.substr(comma + 1);
+  }
+  fields.categories = remainder;
+  if (const std::size_t comma = remainder.find(','); comma != std::string_view::npos) {
+    fields.points = remainder.substr(0, comma);
+    fields.categories = remainder.substr(comma + 1);
+  }
+  return fields;
+}
+
+}  // namespace quorvane
