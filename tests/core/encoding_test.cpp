@@ -1,0 +1,42 @@
+#include "quorvane/encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace quorvane {
+namespace {
+
+TEST(DisplayText, DecodesEachEncoding) {
+  using namespace std::string_literals;
+  EXPECT_EQ(toDisplayText("caf\xE9 \x80", Encoding::Windows1252), u"caf\u00E9 \u20AC");
+  EXPECT_EQ(toDisplayText("\x81\x8D\x8F\x90\x9D", Encoding::Windows1252), u"\u0081\u008D\u008F\u0090\u009D");
+  EXPECT_EQ(toDisplayText("caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x94\xA5", Encoding::Utf8), u"caf\u00E9 \u20AC \U0001F525");
+  EXPECT_EQ(toDisplayText("a\0b"s, Encoding::Windows1252), u"a\u2400b");
+  EXPECT_EQ(toDisplayText("a\0b"s, Encoding::Utf8), u"a\u2400b");
+}
+
+TEST(FileText, EveryWindows1252ByteRoundTrips) {
+  for (int byte = 1; byte < 256; ++byte) {
+    const std::string bytes(1, static_cast<char>(byte));
+    EXPECT_EQ(toFileText(toDisplayText(bytes, Encoding::Windows1252), Encoding::Windows1252), bytes) << byte;
+  }
+}
+
+TEST(FileText, CharactersTheEncodingCannotHoldBecomeALineFeed) {
+  EXPECT_EQ(toFileText(u"\u20AC\u0101x", Encoding::Windows1252), "\x80\nx");
+  EXPECT_EQ(toFileText(u"\u0101\U0001F525", Encoding::Utf8), "\xC4\x81\xF0\x9F\x94\xA5");
+  const char16_t loneSurrogate[] = {u'a', 0xD800, u'b', 0};
+  EXPECT_EQ(toFileText(loneSurrogate, Encoding::Utf8), "a\nb");
+}
+
+TEST(DetectEncoding, NeedsValidUtf8WithAHighByte) {
+  EXPECT_EQ(detectEncoding("ascii"), Encoding::Windows1252);
+  EXPECT_EQ(detectEncoding("\xC3\xA9"), Encoding::Utf8);
+  EXPECT_EQ(detectEncoding("\xE9"), Encoding::Windows1252);
+  EXPECT_EQ(detectEncoding("\xF4\x90\x80\x80"), Encoding::Windows1252);  // past U+10FFFF
+  EXPECT_EQ(detectEncoding("\xF4\x8F\xBF\xBF"), Encoding::Utf8);
+}
+
+}  // namespace
+}  // namespace quorvane

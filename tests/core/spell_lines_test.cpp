@@ -1,0 +1,198 @@
+#include "quorvane/spell_lines.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace quorvane {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+Lines entries(const SpellLines& lines) {
+  Lines out;
+  for (std::size_t i = 0; i < lines.size(); ++i) out.emplace_back(lines.line(i));
+  return out;
+}
+
+Lines load(std::string_view bytes) {
+  SpellLines lines;
+  lines.loadBytes(bytes);
+  return entries(lines);
+}
+
+TEST(LineRules, BytesBecomeEntriesInFileOrder) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string bytes;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"", {}},
+      {"a", {"a"}},
+      {"a\r\nb\r\n", {"a", "b"}},
+      {"a\nb", {"a", "b"}},
+      {"a\rb\r", {"a", "b"}},
+      {"a\n\nb\r\n\r\nc", {"a", "", "b", "", "c"}},
+      {"\n", {""}},
+      {"\r\n\r\n", {"", ""}},
+      {"a\n\r\nb", {"a", "", "b"}},
+      {"a\r\rb", {"a", "", "b"}},
+      {"a\n\rb", {"a", "", "b"}},  // LF then CR is two endings
+      {"Alpha,12,al\x1A" "Beta,5,ne", {"Alpha,12,al"}},
+      {"Alpha,12,al\r\n\x1A" "Beta,5,ne\r\n", {"Alpha,12,al"}},
+      {"\x1A" "a", {}},
+      {"a\x1A\nb", {"a"}},
+      {"tab\there,\x01\x7F", {"tab\there,\x01\x7F"}},
+      {"nul\0inside\nnext"s, {"nul\0inside"s, "next"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(load(c.bytes), c.expected) << testing::PrintToString(c.bytes);
+}
+
+TEST(LineRules, LongLinesKeepTheirFirst255Characters) {
+  const std::string longLine(300, 'x');
+  EXPECT_EQ(load(longLine + "\nnext"), (Lines{std::string(255, 'x'), "next"}));
+  EXPECT_EQ(load(std::string(255, 'y')), (Lines{std::string(255, 'y')}));
+
+  // A line far longer than any read buffer, and a large file with CR-only endings.
+  const std::string huge(5'000'000, 'z');
+  EXPECT_EQ(load(huge + "\rb\r"), (Lines{std::string(255, 'z'), "b"}));
+  std::string crOnly;
+  for (int i = 0; i < 20000; ++i) crOnly += "Spell" + std::to_string(i) + ",10,al\r";
+  const Lines loaded = load(crOnly);
+  ASSERT_EQ(loaded.size(), 20000u);
+  EXPECT_EQ(loaded.back(), "Spell19999,10,al");
+}
+
+TEST(LineRules, FieldsAndPointsAreWorkedOutAtLoad) {
+  SpellLines lines;
+  lines.loadBytes("Fire Ball,12,ElFi Co\nHeading\nOne,Comma\n,70000,x,y");
+  ASSERT_EQ(lines.size(), 4u);
+  EXPECT_EQ(lines.fields(0).name, "Fire Ball");
+  EXPECT_EQ(lines.lowercasedFields(0).name, "fire ball");
+  EXPECT_EQ(lines.lowercasedFields(0).categories, "elfi co");
+  EXPECT_EQ(lines.pointsValue(0), 12);
+  EXPECT_EQ(lines.fields(1).categories, "Heading");
+  EXPECT_EQ(lines.pointsValue(1), -1);
+  EXPECT_EQ(lines.fields(2).name, "One");
+  EXPECT_EQ(lines.fields(2).categories, "Comma");
+  EXPECT_EQ(lines.fields(3).points, "70000");
+  EXPECT_EQ(lines.fields(3).categories, "x,y");
+  EXPECT_EQ(lines.pointsValue(3), 4464);
+}
+
+TEST(Encodings, TheFileDecidesOnceBetweenUtf8AndWindows1252) {
+  struct Case {
+    std::string bytes;
+    Encoding encoding;
+    Lines expected;
+  };
+  const Case cases[] = {
+      {"plain,1,al", Encoding::Windows1252, {"plain,1,al"}},
+      {"Z\xC3\xA4hmung,5,ne", Encoding::Utf8, {"Z\xC3\xA4hmung,5,ne"}},
+      {"Z\xE4hmung,5,ne", Encoding::Windows1252, {"Z\xE4hmung,5,ne"}},
+      {"\xEF\xBB\xBF" "Bann,5,ne\n\xC3\xA9", Encoding::Utf8, {"Bann,5,ne", "\xC3\xA9"}},
+      {"\xEF\xBB\xBF" "ascii only", Encoding::Utf8, {"ascii only"}},
+      {"\xEF\xBB\xBF" "bad \xE4", Encoding::Windows1252, {"\xEF\xBB\xBF" "bad \xE4"}},
+      {"\xC0\xAF overlong", Encoding::Windows1252, {"\xC0\xAF overlong"}},
+      {"\xED\xA0\x80 surrogate", Encoding::Windows1252, {"\xED\xA0\x80 surrogate"}},
+      {"cut \xC3", Encoding::Windows1252, {"cut \xC3"}},
+  };
+  for (const Case& c : cases) {
+    SpellLines lines;
+    lines.loadBytes(c.bytes);
+    EXPECT_EQ(lines.encoding(), c.encoding) << testing::PrintToString(c.bytes);
+    EXPECT_EQ(entries(lines), c.expected) << testing::PrintToString(c.bytes);
+  }
+}
+
+TEST(Encodings, Utf8LinesAreCutAtCharactersNotBytes) {
+  std::string line;
+  for (int i = 0; i < 200; ++i) line += "\xC3\xA9";  // 200 characters, 400 bytes
+  line += std::string(100, 'e');
+  const Lines loaded = load(line);
+  ASSERT_EQ(loaded.size(), 1u);
+  EXPECT_EQ(loaded[0], line.substr(0, 400 + 55));
+}
+
+TEST(Memory, TheLinesTakeLessThanThreeTimesTheFile) {
+  std::string file;
+  for (int i = 0; i < 10000; ++i) file += "Spell number " + std::to_string(i) + ",25,al ne su\r\n";
+  SpellLines lines;
+  lines.loadBytes(file);
+  EXPECT_LT(lines.memoryUsed(), 3 * file.size());
+}
+
+class LoadFile : public testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = std::filesystem::temp_directory_path() /
+              ("quorvane-load-" + std::to_string(::getpid()) + "-" +
+               testing::UnitTest::GetInstance()->current_test_info()->name());
+    std::filesystem::create_directories(folder_);
+  }
+  void TearDown() override { std::filesystem::remove_all(folder_); }
+
+  std::string write(const std::string& name, const std::string& bytes) {
+    const std::filesystem::path path = folder_ / name;
+    std::ofstream(path, std::ios::binary) << bytes;
+    return path.string();
+  }
+
+  std::string loadError(const std::string& path) {
+    try {
+      lines_.loadFile(path);
+    } catch (const LoadError& error) {
+      return error.what();
+    }
+    return "no error";
+  }
+
+  std::filesystem::path folder_;
+  SpellLines lines_;
+};
+
+TEST_F(LoadFile, ReadsTheFileAndReplacesWhatWasLoaded) {
+  lines_.loadBytes("old,1,al");
+  lines_.loadFile(write("spells.txt", "Alpha,12,al\r\nBeta,5,ne\r\n"));
+  EXPECT_EQ(entries(lines_), (Lines{"Alpha,12,al", "Beta,5,ne"}));
+}
+
+TEST_F(LoadFile, AMissingFileIsReportedWithItsFullPath) {
+  lines_.loadBytes("old,1,al");
+  const std::filesystem::path missing = folder_ / "missing.txt";
+  const std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(folder_);
+  EXPECT_EQ(loadError("missing.txt"), "Cannot open file " + missing.string());
+  std::filesystem::current_path(previous);
+  EXPECT_TRUE(lines_.empty());
+}
+
+TEST_F(LoadFile, WhatIsNoRegularFileIsRefusedWithoutReadingIt) {
+  const std::string fifo = (folder_ / "fifo").string();
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  for (const std::string& path : {folder_.string(), fifo, std::string("/dev/zero")}) {
+    EXPECT_EQ(loadError(path), "Cannot open file " + path + ": it is not a regular file");
+    EXPECT_TRUE(lines_.empty());
+  }
+}
+
+TEST_F(LoadFile, AReadErrorIsReportedNotTakenForTheEndOfTheFile) {
+  const std::string message = loadError("/proc/self/mem");
+  EXPECT_EQ(message.rfind("Cannot read all of file /proc/self/mem: ", 0), 0u) << message;
+}
+
+TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
+  const std::string path = write("locked.txt", "a,1,al");
+  std::filesystem::permissions(path, std::filesystem::perms::none);
+  EXPECT_EQ(loadError(path), "Cannot open file " + path);
+}
+
+}  // namespace
+}  // namespace quorvane
