@@ -1,0 +1,43 @@
+#include "WindowFixture.h"
+
+#include <QFile>
+#include <QPlainTextEdit>
+#include <QTest>
+
+namespace quorvane::test {
+
+QStringList linesOf(const QByteArray& spells) {
+  QStringList lines = QString::fromLatin1(spells).split(u'\n');
+  if (spells.endsWith('\n')) lines.removeLast();
+  return lines;
+}
+
+QStringList resultLines(const TSpellfm& window) {
+  return window.ResultsMemo->toPlainText().split(u'\n');
+}
+
+SpellFile::SpellFile(const QByteArray& spells) : path_(folder_.filePath(QStringLiteral("spells.txt"))) {
+  QFile out(path_);
+  if (!out.open(QIODevice::WriteOnly) || out.write(spells) != spells.size())
+    qFatal("cannot write the test's spell file");
+}
+
+WindowFixture::WindowFixture(const QByteArray& spells) : file_(spells) {
+  dialog_ = std::make_unique<ScriptedOpenFileDialog>(file_.path());
+  window_ = std::make_unique<TSpellfm>(*dialog_, errorBox_);
+}
+
+WindowFixture::WindowFixture(Answer answer) {
+  std::optional<QString> chosen;
+  if (answer.fileName) chosen = path(*answer.fileName);
+  dialog_ = std::make_unique<ScriptedOpenFileDialog>(chosen);
+  window_ = std::make_unique<TSpellfm>(*dialog_, errorBox_);
+}
+
+void WindowFixture::show() {
+  window_->show();
+  window_->activateWindow();
+  if (!QTest::qWaitForWindowActive(window_.get())) qFatal("the main window did not become active");
+}
+
+}  // namespace quorvane::test

@@ -1,0 +1,155 @@
+// Start-up, failures at start and the program's end.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+
+#include "WindowFixture.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpinEdit.h"
+#include "window/Program.h"
+#include "window/ProgramTitle.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+const QStringList kDesignLines{"Lt\tElectricity", "Lu\tLunar magic", "So\tSound-based magic",
+                               "Ti\tTime magic", "Tr\tTravel magic"};
+
+// Counts how often a widget named `name` is shown anywhere in the program.
+class ShowCounter : public QObject {
+ public:
+  explicit ShowCounter(QString name) : name_(std::move(name)) { qApp->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->objectName() == name_) ++count;
+    return false;
+  }
+
+ private:
+  QString name_;
+};
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void asksForTheSpellListInTheProgramsFolder() {
+    WindowFixture started;
+    QCOMPARE(started.dialog().asked.size(), std::size_t{1});
+    const ui::OpenFileSettings& asked = started.dialog().asked.front();
+    QCOMPARE(asked.title, QStringLiteral("Select the spell list"));
+    QCOMPARE(asked.filter, QStringLiteral("*.txt"));
+    QCOMPARE(asked.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(asked.initialFolder, QCoreApplication::applicationDirPath());
+  }
+
+  void showsEveryLineInFileOrderAndLeavesTheStatus() {
+    WindowFixture started;
+    started.show();
+    QCOMPARE(resultLines(started.window()), linesOf(kSpells));
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("Statuspanel"));
+    QVERIFY(started.errorBox().shown.empty());
+  }
+
+  void opensWithTheDesignedSettings() {
+    WindowFixture started;
+    started.show();
+    TSpellfm& window = started.window();
+    QCOMPARE(window.objectName(), QStringLiteral("Spellfm"));
+    QCOMPARE(window.windowTitle(), QStringLiteral("Quorvane"));
+    QCOMPARE(QApplication::focusWidget(), window.NameEdit);
+    QVERIFY(window.NameEdit->text().isEmpty());
+    QVERIFY(window.CategoryEdit->text().isEmpty());
+    QCOMPARE(window.MinPoints->text(), QStringLiteral("0"));
+    QCOMPARE(window.MaxPoints->text(), QStringLiteral("250"));
+    QCOMPARE(window.SortBy->itemIndex(), 0);
+    QVERIFY(!window.cbAutoUpdate->isChecked());
+    QVERIFY(window.CatBox->isVisible());
+    QCOMPARE(window.Button2->text(), QStringLiteral("Hide categories"));
+    for (QCheckBox* TSpellfm::*box : TSpellfm::kCategoryBoxes) QVERIFY(!(window.*box)->isChecked());
+  }
+
+  void cancellingEndsWithoutShowingAnything() {
+    ShowCounter shows(QStringLiteral("Spellfm"));
+    ScriptedOpenFileDialog cancelled(std::nullopt);
+    RecordingErrorBox errorBox;
+    QCOMPARE(runProgram(cancelled, errorBox), 0);
+    QCOMPARE(cancelled.asked.size(), std::size_t{1});
+    QCOMPARE(shows.count, 0);
+    QVERIFY(errorBox.shown.empty());
+  }
+
+  void closingTheWindowEndsTheProgramWithZero() {
+    const SpellFile spells;
+    ScriptedOpenFileDialog dialog(spells.path());
+    RecordingErrorBox errorBox;
+    bool sawTheList = false;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        auto* window = qobject_cast<TSpellfm*>(top);
+        if (window == nullptr || !window->isVisible()) continue;
+        sawTheList = resultLines(*window) == linesOf(kSpells);
+        window->close();
+      }
+    });
+    QCOMPARE(runProgram(dialog, errorBox), 0);
+    QVERIFY(sawTheList);
+    QVERIFY(errorBox.shown.empty());
+  }
+
+  void aMissingFileIsReportedAndTheWindowOpensAnyway() {
+    WindowFixture started(WindowFixture::Answer{QStringLiteral("no such spells.txt")});
+    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+    const RecordingErrorBox::Shown& shown = started.errorBox().shown.front();
+    QCOMPARE(shown.text, "Cannot open file " + started.path("no such spells.txt") + ".");
+    QCOMPARE(shown.caption, programTitle(QCoreApplication::applicationFilePath()));
+
+    started.show();
+    QCOMPARE(resultLines(started.window()), kDesignLines);
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("Statuspanel"));
+    QTest::mouseClick(started->Button1, Qt::LeftButton);
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 0 hits"));
+    QCOMPARE(started->ResultsMemo->toPlainText(), QString());
+    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+  }
+
+  void aFolderIsReportedByName() {
+    WindowFixture started(WindowFixture::Answer{QStringLiteral(".")});
+    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+    const QString text = started.errorBox().shown.front().text;
+    QVERIFY2(text.contains(QDir::cleanPath(started.path("."))), qPrintable(text));
+    QVERIFY2(text.endsWith(u'.') && !text.endsWith(QStringLiteral("..")), qPrintable(text));
+  }
+
+  void theProgramTitleIsTheExecutablesNameCapitalised_data() {
+    QTest::addColumn<QString>("path");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("lower case") << "/usr/bin/quorvane" << "Quorvane";
+    QTest::newRow("upper case with extension") << "/opt/QUORVANE.EXE" << "Quorvane";
+    QTest::newRow("last extension only") << "/x/spell.finder.bin" << "Spell.finder";
+    QTest::newRow("mixed case") << "SpellFinder" << "Spellfinder";
+  }
+  void theProgramTitleIsTheExecutablesNameCapitalised() {
+    QFETCH(QString, path);
+    QFETCH(QString, title);
+    QCOMPARE(programTitle(path), title);
+  }
+};
+
+QTEST_MAIN(StartupTest)
+#include "startup_test.moc"

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <QString>
+
+namespace quorvane::ui {
+
+// Tells the user about a failure and waits until it is acknowledged.
+class ErrorBox {
+ public:
+  virtual ~ErrorBox() = default;
+  virtual void show(const QString& caption, const QString& text) = 0;
+};
+
+// An application-modal message box with a stop icon and an OK button.
+class QtErrorBox : public ErrorBox {
+ public:
+  void show(const QString& caption, const QString& text) override;
+};
+
+}  // namespace quorvane::ui

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QLineEdit>
+#include <cstdint>
+
+class QToolButton;
+
+namespace quorvane::ui {
+
+// A one-line edit for a whole number with two arrow buttons. It takes digits, signs, the decimal
+// separator and control characters, and refuses other characters and Enter with a beep. Up, Down
+// and the arrows step the value by one and rewrite the text in plain digits. A text that is not
+// a whole number stays as typed and reads as 0.
+class SpinEdit : public QLineEdit {
+  Q_OBJECT
+
+ public:
+  explicit SpinEdit(QWidget* parent);
+
+  std::int32_t value() const;
+  void setValue(std::int32_t value);
+
+  QToolButton* upButton() const { return up_; }
+  QToolButton* downButton() const { return down_; }
+
+ signals:
+  // A key was refused (and the beep sounded).
+  void inputRefused();
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  QToolButton* makeArrow(Qt::ArrowType arrow, int step);
+  bool accepts(const QString& typed) const;
+  void stepBy(int step);
+  void refuse();
+
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+}  // namespace quorvane::ui

@@ -1,0 +1,166 @@
+#include "window/Main.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <exception>
+
+#include "quorvane/encoding.h"
+#include "quorvane/search.h"
+#include "ui/BusyCursor.h"
+#include "ui/ErrorBox.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpinEdit.h"
+#include "ui/UpdatesSuspended.h"
+#include "window/DesignScale.h"
+#include "window/ProgramTitle.h"
+
+namespace quorvane {
+
+const std::array<QCheckBox* TSpellfm::*, kCategoryCount> TSpellfm::kCategoryBoxes = {
+    &TSpellfm::cbAl,   &TSpellfm::cbAm,   &TSpellfm::cbElFl, &TSpellfm::cbAr,   &TSpellfm::cbdv,
+    &TSpellfm::cbElWo, &TSpellfm::cbElMe, &TSpellfm::cbEn,   &TSpellfm::cbil,   &TSpellfm::cbMm,
+    &TSpellfm::cbNe,   &TSpellfm::cbpm,   &TSpellfm::cbNm,   &TSpellfm::cbSu,   &TSpellfm::cbEl,
+    &TSpellfm::cbElEa, &TSpellfm::cbElAi, &TSpellfm::cbElFi, &TSpellfm::elWa,   &TSpellfm::cbElSp,
+    &TSpellfm::cbCo,   &TSpellfm::cbCn,   &TSpellfm::cbDa,   &TSpellfm::cbDi,   &TSpellfm::cbFo,
+    &TSpellfm::cbGo,   &TSpellfm::cbHe,   &TSpellfm::cbIc,   &TSpellfm::cbLi,   &TSpellfm::cbLt,
+    &TSpellfm::cbLu,   &TSpellfm::cbSo,   &TSpellfm::cbTi,   &TSpellfm::cbTr,
+};
+
+namespace {
+
+QString fromStd(std::u16string_view text) {
+  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+}
+
+}  // namespace
+
+TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox)
+    : openFileDialog_(openFileDialog), errorBox_(errorBox) {
+  setObjectName(QStringLiteral("Spellfm"));
+  setWindowTitle(QStringLiteral("Quorvane"));
+  const double dotsPerInch = screen()->logicalDotsPerInch();
+  const QFont font = DesignScale::windowFont(dotsPerInch);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(palette);
+  setFont(font);
+  createControls(DesignScale(font, dotsPerInch));
+  NameEdit->setFocus();
+  connectHandlers();
+  runHandler(&TSpellfm::FormCreate, this);
+}
+
+TSpellfm::~TSpellfm() = default;
+
+template <typename Sender, typename Signal>
+void TSpellfm::onEvent(Sender* sender, Signal signal, Handler handler) {
+  connect(sender, signal, this, [this, sender, handler] { runHandler(handler, sender); });
+}
+
+void TSpellfm::connectHandlers() {
+  onEvent(NameEdit, &QLineEdit::textChanged, &TSpellfm::NameEditChange);
+  onEvent(CategoryEdit, &QLineEdit::textChanged, &TSpellfm::NameEditChange);
+  onEvent(SortBy, &ui::RadioGroup::itemChosen, &TSpellfm::SortByClick);
+  for (QCheckBox* TSpellfm::*box : kCategoryBoxes)
+    onEvent(this->*box, &QCheckBox::toggled, &TSpellfm::cbAlClick);
+  onEvent(Button1, &QPushButton::clicked, &TSpellfm::Button1Click);
+  onEvent(Button2, &QPushButton::clicked, &TSpellfm::Button2Click);
+}
+
+// The one place where failures end: a handler stops at its failure, the user is told, and the
+// program goes on with the next event.
+void TSpellfm::runHandler(Handler handler, QObject* sender) {
+  try {
+    (this->*handler)(sender);
+  } catch (const std::exception& failure) {
+    errorBox_.show(programTitle(QCoreApplication::applicationFilePath()),
+                   QString::fromLocal8Bit(failure.what()) + QLatin1Char('.'));
+  }
+}
+
+void TSpellfm::closeEvent(QCloseEvent* event) {
+  runHandler(&TSpellfm::FormClose, this);
+  event->accept();
+}
+
+void TSpellfm::FormCreate(QObject*) {
+  OpenDialog1.initialFolder = QCoreApplication::applicationDirPath();
+  const std::optional<QString> chosen = openFileDialog_.choose(OpenDialog1);
+  if (!chosen) {
+    startCancelled_ = true;
+    return;
+  }
+  lists_ = std::make_unique<Search>();
+  const ui::BusyCursor busy;
+  lists_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
+  setResults(lists_->listAllLines());
+}
+
+void TSpellfm::FormClose(QObject*) { lists_.reset(); }
+
+void TSpellfm::NameEditChange(QObject*) { searchIfAutoUpdate(); }
+
+void TSpellfm::SortByClick(QObject*) { searchIfAutoUpdate(); }
+
+void TSpellfm::cbAlClick(QObject*) { searchIfAutoUpdate(); }
+
+void TSpellfm::Button1Click(QObject*) { search(); }
+
+void TSpellfm::Button2Click(QObject* Sender) {
+  CatBox->setVisible(CatBox->isHidden());
+  qobject_cast<QPushButton*>(Sender)->setText(CatBox->isHidden() ? QStringLiteral("Show categories")
+                                                                 : QStringLiteral("Hide categories"));
+}
+
+void TSpellfm::searchIfAutoUpdate() {
+  if (cbAutoUpdate->isChecked()) search();
+}
+
+void TSpellfm::search() {
+  // After FormClose there is nothing left to search.
+  if (!lists_) return;
+  const ui::BusyCursor busy;
+  lists_->RunSearch(*this);
+}
+
+std::u16string TSpellfm::nameText() const { return NameEdit->text().toStdU16String(); }
+
+std::int32_t TSpellfm::minPoints() const { return MinPoints->value(); }
+
+std::int32_t TSpellfm::maxPoints() const { return MaxPoints->value(); }
+
+int TSpellfm::sortIndex() const { return SortBy->itemIndex(); }
+
+// Whether the group is meant to be shown, also while the window itself is not on screen.
+bool TSpellfm::categoriesShown() const { return !CatBox->isHidden(); }
+
+bool TSpellfm::categoryTicked(std::size_t box) const {
+  return (this->*kCategoryBoxes.at(box))->isChecked();
+}
+
+std::string TSpellfm::categoryCode(std::size_t box) const {
+  return (this->*kCategoryBoxes.at(box))->property(kCodeProperty).toString().toStdString();
+}
+
+std::u16string TSpellfm::categoryText() const { return CategoryEdit->text().toStdU16String(); }
+
+// All hit lines go in at once, with painting off; the area is repainted once afterwards.
+void TSpellfm::setResults(const HitLines& hits) {
+  const ui::UpdatesSuspended suspended(*ResultsMemo);
+  ResultsMemo->setPlainText(fromStd(toDisplayText(hits.text, hits.encoding)));
+}
+
+void TSpellfm::setStatus(const std::string& status) {
+  Statuspanel->setText(QString::fromStdString(status));
+}
+
+}  // namespace quorvane

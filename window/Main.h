@@ -1,0 +1,153 @@
+#pragma once
+
+#include <QWidget>
+#include <array>
+#include <memory>
+
+#include "quorvane/categories.h"
+#include "quorvane/search_form.h"
+#include "ui/OpenFileDialog.h"
+
+class QCheckBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPlainTextEdit;
+class QPushButton;
+
+namespace quorvane {
+
+class DesignScale;
+class Search;
+
+namespace ui {
+class ErrorBox;
+class Panel;
+class RadioGroup;
+class SpinEdit;
+}  // namespace ui
+
+// The main window: the search criteria on the upper panel, the category group below it, the
+// results area and the status line. Creating it asks for the spell file and loads it.
+class TSpellfm : public QWidget, public SearchForm {
+  Q_OBJECT
+
+ public:
+  TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox);
+  ~TSpellfm() override;
+
+  // True when the user cancelled the open-file dialog at start; the window is then never shown.
+  bool startCancelled() const { return startCancelled_; }
+
+  // Event handlers; each receives the control that raised its event.
+  void FormCreate(QObject* Sender);
+  void FormClose(QObject* Sender);
+  void NameEditChange(QObject* Sender);
+  void SortByClick(QObject* Sender);
+  void cbAlClick(QObject* Sender);
+  void Button1Click(QObject* Sender);
+  void Button2Click(QObject* Sender);
+
+  // What a search reads from the window and writes to it.
+  std::u16string nameText() const override;
+  std::int32_t minPoints() const override;
+  std::int32_t maxPoints() const override;
+  int sortIndex() const override;
+  bool categoriesShown() const override;
+  bool categoryTicked(std::size_t box) const override;
+  std::string categoryCode(std::size_t box) const override;
+  std::u16string categoryText() const override;
+  void setResults(const HitLines& hits) override;
+  void setStatus(const std::string& status) override;
+
+  // The controls, in creation order.
+  ui::Panel* Statuspanel = nullptr;
+  ui::Panel* Panel1 = nullptr;
+  QLabel* Label1 = nullptr;
+  QLabel* Label2 = nullptr;
+  QLineEdit* NameEdit = nullptr;
+  QGroupBox* GroupBox1 = nullptr;
+  QLabel* Label3 = nullptr;
+  QLabel* Label4 = nullptr;
+  ui::SpinEdit* MaxPoints = nullptr;
+  ui::SpinEdit* MinPoints = nullptr;
+  ui::RadioGroup* SortBy = nullptr;
+  QLineEdit* CategoryEdit = nullptr;
+  QPushButton* Button1 = nullptr;
+  QCheckBox* cbAutoUpdate = nullptr;
+  QPushButton* Button2 = nullptr;
+  QPlainTextEdit* ResultsMemo = nullptr;
+  QGroupBox* CatBox = nullptr;
+  QFrame* Bevel1 = nullptr;
+  QCheckBox* cbAl = nullptr;
+  QCheckBox* cbAm = nullptr;
+  QCheckBox* cbElFl = nullptr;
+  QCheckBox* cbAr = nullptr;
+  QCheckBox* cbdv = nullptr;
+  QCheckBox* cbElWo = nullptr;
+  QCheckBox* cbElMe = nullptr;
+  QCheckBox* cbEn = nullptr;
+  QCheckBox* cbil = nullptr;
+  QCheckBox* cbMm = nullptr;
+  QCheckBox* cbNe = nullptr;
+  QCheckBox* cbpm = nullptr;
+  QCheckBox* cbNm = nullptr;
+  QCheckBox* cbSu = nullptr;
+  QCheckBox* cbEl = nullptr;
+  QCheckBox* cbElEa = nullptr;
+  QCheckBox* cbElAi = nullptr;
+  QCheckBox* cbElFi = nullptr;
+  QCheckBox* elWa = nullptr;
+  QCheckBox* cbElSp = nullptr;
+  QCheckBox* cbCo = nullptr;
+  QCheckBox* cbCn = nullptr;
+  QCheckBox* cbDa = nullptr;
+  QCheckBox* cbDi = nullptr;
+  QCheckBox* cbFo = nullptr;
+  QCheckBox* cbGo = nullptr;
+  QCheckBox* cbHe = nullptr;
+  QCheckBox* cbIc = nullptr;
+  QCheckBox* cbLi = nullptr;
+  QCheckBox* cbLt = nullptr;
+  QCheckBox* cbLu = nullptr;
+  QCheckBox* cbSo = nullptr;
+  QCheckBox* cbTi = nullptr;
+  QCheckBox* cbTr = nullptr;
+  // The open-file dialog's settings.
+  ui::OpenFileSettings OpenDialog1;
+
+  // The category box members in the order of kCategoryTable.
+  static const std::array<QCheckBox* TSpellfm::*, kCategoryCount> kCategoryBoxes;
+
+  // The property of a category box that carries its code.
+  static constexpr const char* kCodeProperty = "categoryCode";
+
+ protected:
+  void closeEvent(QCloseEvent* event) override;
+
+ private:
+  using Handler = void (TSpellfm::*)(QObject*);
+
+  void createControls(const DesignScale& scale);
+  void createPanel1(const DesignScale& scale);
+  void createCatBox(const DesignScale& scale);
+  void arrangeStack(const DesignScale& scale);
+  void chainTabOrder();
+  void connectHandlers();
+  template <typename Sender, typename Signal>
+  void onEvent(Sender* sender, Signal signal, Handler handler);
+
+  // Runs a handler; a failure it raises is shown in the error box, and the program goes on.
+  void runHandler(Handler handler, QObject* sender);
+  void searchIfAutoUpdate();
+  void search();
+
+  ui::OpenFileDialog& openFileDialog_;
+  ui::ErrorBox& errorBox_;
+  // The spell lines, hit lines and wanted categories: created by FormCreate, freed by FormClose.
+  std::unique_ptr<Search> lists_;
+  bool startCancelled_ = false;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,16 @@
+#include "window/Program.h"
+
+#include <QApplication>
+
+#include "window/Main.h"
+
+namespace quorvane {
+
+int runProgram(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox) {
+  TSpellfm Spellfm(openFileDialog, errorBox);
+  if (Spellfm.startCancelled()) return 0;
+  Spellfm.show();
+  return QApplication::exec();
+}
+
+}  // namespace quorvane
