@@ -116,6 +116,8 @@ BENCHMARK(BM_Load)->Apply(fileSizes);
 
 void runSearches(benchmark::State& state, BenchForm& form) {
   Search& search = preparedSearch(state.range(0));
+  // The first search sizes the hit text; later ones reuse it, as in a session of the window.
+  search.RunSearch(form);
   for (auto _ : state) {
     search.RunSearch(form);
     benchmark::DoNotOptimize(form.hitCount);
