@@ -44,6 +44,17 @@ Control* makeControl(QWidget* parent, const char* name, Args&&... args) {
   return control;
 }
 
+// A font wider than the design's would cut captions off at the right: such a control grows to
+// the right until its caption fits.
+void widenToFitCaptions(const QWidget& window) {
+  for (QWidget* control : window.findChildren<QWidget*>()) {
+    const bool captioned = qobject_cast<QCheckBox*>(control) ||
+                           (qobject_cast<QLabel*>(control) && !qobject_cast<ui::Panel*>(control));
+    const int needed = control->sizeHint().width();
+    if (captioned && needed > control->width()) control->resize(needed, control->height());
+  }
+}
+
 QString text(std::string_view latin1) {
   return QString::fromLatin1(latin1.data(), static_cast<qsizetype>(latin1.size()));
 }
@@ -74,6 +85,7 @@ void TSpellfm::createControls(const DesignScale& scale) {
   OpenDialog1.filter = QStringLiteral("*.txt");
   OpenDialog1.defaultSuffix = QStringLiteral("txt");
 
+  widenToFitCaptions(*this);
   arrangeStack(scale);
   chainTabOrder();
 }

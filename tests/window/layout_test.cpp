@@ -1,0 +1,258 @@
+// The main window's controls: names, kinds, captions, places, tab order and what screen readers see.
+
+#include <QAccessible>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "quorvane/categories.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
+#include "ui/SpinEdit.h"
+#include "window/DesignScale.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+QString fromTable(std::string_view text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::vector<QWidget*> categoryBoxes(TSpellfm& window) {
+  std::vector<QWidget*> boxes;
+  for (QCheckBox* TSpellfm::*box : TSpellfm::kCategoryBoxes) boxes.push_back(window.*box);
+  return boxes;
+}
+
+// The widgets that take the focus one after the other, starting from the focused one.
+std::vector<QWidget*> focusChain(std::size_t steps, Qt::KeyboardModifiers modifiers) {
+  std::vector<QWidget*> visited{QApplication::focusWidget()};
+  for (std::size_t i = 0; i < steps; ++i) {
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, modifiers);
+    visited.push_back(QApplication::focusWidget());
+  }
+  return visited;
+}
+
+QStringList namesOf(const std::vector<QWidget*>& widgets) {
+  QStringList names;
+  for (QWidget* widget : widgets) names << (widget ? widget->objectName() : QStringLiteral("(none)"));
+  return names;
+}
+
+QString accessibleName(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget)->text(QAccessible::Name);
+}
+
+}  // namespace
+
+class LayoutTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void everyControlIsNamedAndOfItsKind_data() {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    const std::pair<const char*, const char*> controls[] = {
+        {"Statuspanel", "quorvane::ui::Panel"}, {"Panel1", "quorvane::ui::Panel"},
+        {"Label1", "QLabel"},                   {"Label2", "QLabel"},
+        {"NameEdit", "QLineEdit"},              {"GroupBox1", "QGroupBox"},
+        {"Label3", "QLabel"},                   {"Label4", "QLabel"},
+        {"MaxPoints", "quorvane::ui::SpinEdit"}, {"MinPoints", "quorvane::ui::SpinEdit"},
+        {"SortBy", "quorvane::ui::RadioGroup"}, {"CategoryEdit", "QLineEdit"},
+        {"Button1", "QPushButton"},             {"cbAutoUpdate", "QCheckBox"},
+        {"Button2", "QPushButton"},             {"ResultsMemo", "QPlainTextEdit"},
+        {"CatBox", "QGroupBox"},                {"Bevel1", "QFrame"}};
+    for (const auto& [name, kind] : controls) QTest::newRow(name) << name << kind;
+    for (const CategoryBox& box : kCategoryTable)
+      QTest::newRow(box.boxName.data()) << fromTable(box.boxName) << "QCheckBox";
+  }
+  void everyControlIsNamedAndOfItsKind() {
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    WindowFixture started;
+    const QList<QWidget*> found = started->findChildren<QWidget*>(name);
+    QCOMPARE(found.size(), 1);
+    QVERIFY2(found.front()->inherits(qPrintable(kind)), found.front()->metaObject()->className());
+  }
+
+  void theCategoryBoxesFollowTheTable() {
+    WindowFixture started;
+    const std::vector<QWidget*> boxes = categoryBoxes(started.window());
+    const QList<QCheckBox*> createdOrder =
+        started->CatBox->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly);
+    QCOMPARE(createdOrder.size(), qsizetype{kCategoryCount});
+    for (std::size_t i = 0; i < kCategoryCount; ++i) {
+      auto* box = static_cast<QCheckBox*>(boxes[i]);
+      QCOMPARE(createdOrder[static_cast<qsizetype>(i)], box);
+      QCOMPARE(box->objectName(), fromTable(kCategoryTable[i].boxName));
+      QCOMPARE(box->text(), fromTable(kCategoryTable[i].caption));
+      QCOMPARE(box->property(TSpellfm::kCodeProperty).toString(), fromTable(kCategoryTable[i].code));
+      QCOMPARE(started->categoryCode(i), std::string(kCategoryTable[i].code));
+    }
+  }
+
+  void onlyTheCategoryEditHasATooltip() {
+    WindowFixture started;
+    QCOMPARE(started->CategoryEdit->toolTip(),
+             QStringLiteral("Only works if category checkboxes invisible"));
+    for (QWidget* widget : started->findChildren<QWidget*>()) {
+      if (widget != started->CategoryEdit) QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
+    }
+  }
+
+  void screenReadersFindEveryControl() {
+    WindowFixture started;
+    started.show();
+    QCOMPARE(accessibleName(started->NameEdit), QStringLiteral("Name"));
+    QCOMPARE(accessibleName(started->CategoryEdit), QStringLiteral("Category: "));
+    QCOMPARE(accessibleName(started->MinPoints), QStringLiteral("Min:"));
+    QCOMPARE(accessibleName(started->MaxPoints), QStringLiteral("Max:"));
+    QCOMPARE(accessibleName(started->ResultsMemo), QStringLiteral("Results"));
+    QCOMPARE(accessibleName(started->Statuspanel), QStringLiteral("Statuspanel"));
+    QCOMPARE(accessibleName(started->Button1), QStringLiteral("Start Search"));
+    QCOMPARE(accessibleName(started->cbNe), QStringLiteral("Necromancy"));
+    QCOMPARE(accessibleName(started->SortBy->item(1)), QStringLiteral("Points"));
+    QTest::mouseClick(started->Button1, Qt::LeftButton);
+    QCOMPARE(accessibleName(started->Statuspanel), QStringLiteral("There were 9 hits"));
+  }
+
+  void tabVisitsTheControlsInOrder() {
+    WindowFixture started;
+    started.show();
+    TSpellfm& window = started.window();
+    std::vector<QWidget*> expected{window.NameEdit,    window.MaxPoints,       window.MinPoints,
+                                   window.SortBy->item(0), window.CategoryEdit, window.Button1,
+                                   window.cbAutoUpdate, window.Button2,        window.ResultsMemo};
+    const std::vector<QWidget*> boxes = categoryBoxes(window);
+    expected.insert(expected.end(), boxes.begin(), boxes.end());
+    expected.push_back(window.NameEdit);
+    QCOMPARE(namesOf(focusChain(expected.size() - 1, Qt::NoModifier)), namesOf(expected));
+
+    std::reverse(expected.begin(), expected.end());
+    QCOMPARE(namesOf(focusChain(expected.size() - 1, Qt::ShiftModifier)), namesOf(expected));
+  }
+
+  void tabSkipsTheHiddenCategoriesAndReachesTheChosenSortItem() {
+    WindowFixture started;
+    started.show();
+    TSpellfm& window = started.window();
+    QTest::mouseClick(window.Button2, Qt::LeftButton);
+    QTest::mouseClick(window.SortBy->item(1), Qt::LeftButton);
+    window.NameEdit->setFocus();
+    const std::vector<QWidget*> expected{
+        window.NameEdit,     window.MaxPoints, window.MinPoints,   window.SortBy->item(1),
+        window.CategoryEdit, window.Button1,   window.cbAutoUpdate, window.Button2,
+        window.ResultsMemo,  window.NameEdit};
+    QCOMPARE(namesOf(focusChain(expected.size() - 1, Qt::NoModifier)), namesOf(expected));
+  }
+
+  void theResultsAreaTakesWhatIsLeftOnResize() {
+    WindowFixture started;
+    started.show();
+    TSpellfm& window = started.window();
+    const int panelHeight = window.Panel1->height();
+    const int catBoxHeight = window.CatBox->height();
+    const int statusHeight = window.Statuspanel->height();
+    const QRect nameEdit = window.NameEdit->geometry();
+
+    window.resize(720, 640);
+    QTRY_COMPARE(window.Statuspanel->geometry(), QRect(0, 640 - statusHeight, 720, statusHeight));
+    QCOMPARE(window.Panel1->geometry(), QRect(0, 0, 720, panelHeight));
+    QCOMPARE(window.CatBox->geometry(), QRect(0, panelHeight, 720, catBoxHeight));
+    QCOMPARE(window.ResultsMemo->geometry(),
+             QRect(0, panelHeight + catBoxHeight, 720, 640 - panelHeight - catBoxHeight - statusHeight));
+    QCOMPARE(window.NameEdit->geometry(), nameEdit);
+
+    QTest::mouseClick(window.Button2, Qt::LeftButton);
+    QTRY_COMPARE(window.ResultsMemo->geometry(),
+                 QRect(0, panelHeight, 720, 640 - panelHeight - statusHeight));
+    QTest::mouseClick(window.Button2, Qt::LeftButton);
+    QTRY_COMPARE(window.ResultsMemo->geometry().top(), panelHeight + catBoxHeight);
+  }
+
+  void theCategoryBoxesStandInTheirColumnsAndFrame() {
+    WindowFixture started;
+    started.show();
+    TSpellfm& window = started.window();
+    const QRect frame = window.Bevel1->geometry();
+    for (QCheckBox* box : {window.cbEl, window.cbElEa, window.cbElAi, window.cbElFi, window.elWa,
+                           window.cbElSp, window.cbElFl, window.cbElWo, window.cbElMe})
+      QVERIFY2(frame.contains(box->geometry()), qPrintable(box->objectName()));
+    for (QCheckBox* box : {window.cbAm, window.cbNe, window.cbpm, window.cbCn}) {
+      QCOMPARE(box->x(), window.cbAl->x());
+      QVERIFY(box->geometry().right() < window.cbDa->x());
+    }
+    for (QCheckBox* box : {window.cbDi, window.cbLt, window.cbTr}) {
+      QCOMPARE(box->x(), window.cbDa->x());
+      QVERIFY(box->geometry().right() < frame.left());
+    }
+    QVERIFY(window.cbNm->y() < window.cbpm->y());
+  }
+
+  void noCaptionIsClipped() {
+    WindowFixture started;
+    started.show();
+    QStringList clipped;
+    for (QWidget* widget : started->findChildren<QWidget*>()) {
+      const bool captioned = qobject_cast<QLabel*>(widget) || qobject_cast<QAbstractButton*>(widget);
+      if (!captioned || qobject_cast<ui::Panel*>(widget) || !widget->isVisible() ||
+          qobject_cast<ui::SpinEdit*>(widget->parent()))
+        continue;
+      if (widget->sizeHint().width() > widget->width() || widget->fontMetrics().height() > widget->height())
+        clipped << QStringLiteral("%1 needs %2 pixels, has %3x%4")
+                       .arg(widget->objectName())
+                       .arg(widget->sizeHint().width())
+                       .arg(widget->width())
+                       .arg(widget->height());
+    }
+    for (QGroupBox* group : started->findChildren<QGroupBox*>()) {
+      if (group->minimumSizeHint().width() > group->width()) clipped << group->objectName();
+    }
+    QVERIFY2(clipped.isEmpty(), qPrintable(clipped.join(QStringLiteral("; "))));
+  }
+
+  void theDesignScalesWithTheFontsHeight_data() {
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<QRect>("design");
+    QTest::addColumn<QRect>("scaled");
+    QTest::newRow("as designed") << 1.0 << QRect(8, 121, 150, 17) << QRect(8, 121, 150, 17);
+    QTest::newRow("twice") << 2.0 << QRect(8, 121, 150, 17) << QRect(16, 242, 300, 34);
+    QTest::newRow("edges round on their own") << 1.5 << QRect(1, 1, 1, 1) << QRect(2, 2, 1, 1);
+  }
+  void theDesignScalesWithTheFontsHeight() {
+    QFETCH(double, factor);
+    QFETCH(QRect, design);
+    QFETCH(QRect, scaled);
+    QFont font = DesignScale::windowFont(96);
+    int pixels = font.pixelSize();
+    while (QFontMetrics(font).height() < qRound(14 * factor)) font.setPixelSize(++pixels);
+    const DesignScale scale(font, 96);
+    if (QFontMetrics(font).height() != qRound(14 * factor)) QSKIP("no font size gives that height");
+    QCOMPARE(scale.rect(design.left(), design.top(), design.width(), design.height()), scaled);
+  }
+
+  void ownFontsScaleThroughTheirPointSize() {
+    QFont font = DesignScale::windowFont(96);
+    QCOMPARE(DesignScale(font, 96).ownFont(11).pixelSize(), 11);
+    int pixels = font.pixelSize();
+    while (QFontMetrics(font).height() < 28) font.setPixelSize(++pixels);
+    if (QFontMetrics(font).height() != 28) QSKIP("no font size gives twice the height");
+    // 11 pixels are 8 points at 96 pixels per inch; twice that is 16 points, 21 pixels.
+    QCOMPARE(DesignScale(font, 96).ownFont(11).pixelSize(), 21);
+  }
+};
+
+QTEST_MAIN(LayoutTest)
+#include "layout_test.moc"
