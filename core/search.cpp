@@ -1,7 +1,6 @@
 #include "quorvane/search.h"
 
 #include <algorithm>
-#include <numeric>
 
 #include "quorvane/search_form.h"
 #include "quorvane/text.h"
@@ -9,50 +8,67 @@
 namespace quorvane {
 namespace {
 
-void appendPointsOrderLineTo(std::string_view line, Encoding encoding, std::string& out) {
-  const LineFields fields = divideLine(line);
+// A line's sort key, with its first eight bytes held apart (most significant first) so that most
+// comparisons need not look at the key itself.
+struct KeyedLine {
+  std::uint64_t prefix;
+  std::uint32_t line;
+  std::uint32_t keyLength;
+  std::size_t keyStart;
+};
+
+class SortKeys {
+ public:
+  SortKeys(const Collation& collation, Encoding encoding, std::size_t count)
+      : collation_(collation), encoding_(encoding) {
+    lines_.reserve(count);
+  }
+
+  void add(std::string_view text) {
+    const std::size_t start = keys_.size();
+    collation_.appendSortKey(text, encoding_, keys_);
+    const std::size_t length = keys_.size() - start;
+    std::uint64_t prefix = 0;
+    for (std::size_t i = 0; i < 8; ++i) {
+      prefix = prefix << 8 | (i < length ? static_cast<unsigned char>(keys_[start + i]) : 0u);
+    }
+    lines_.push_back({prefix, static_cast<std::uint32_t>(lines_.size()), static_cast<std::uint32_t>(length), start});
+  }
+
+  // The line numbers sorted by `compareFirst` (a three-way comparison of line numbers), then by
+  // sort key, then by file order, so that every order is reproducible.
+  std::vector<std::uint32_t> sortedLineNumbers(const auto& compareFirst) {
+    std::sort(lines_.begin(), lines_.end(), [&](const KeyedLine& a, const KeyedLine& b) {
+      if (const int first = compareFirst(a.line, b.line); first != 0) return first < 0;
+      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      if (const int byKey = key(a).compare(key(b)); byKey != 0) return byKey < 0;
+      return a.line < b.line;
+    });
+    std::vector<std::uint32_t> order;
+    order.reserve(lines_.size());
+    for (const KeyedLine& keyed : lines_) order.push_back(keyed.line);
+    return order;
+  }
+
+ private:
+  std::string_view key(const KeyedLine& keyed) const {
+    return std::string_view(keys_).substr(keyed.keyStart, keyed.keyLength);
+  }
+
+  const Collation& collation_;
+  Encoding encoding_;
+  std::string keys_;
+  std::vector<KeyedLine> lines_;
+};
+
+}  // namespace
+
+void appendPointsOrderLine(const LineFields& fields, Encoding encoding, std::string& out) {
   const std::size_t start = out.size();
   out.append(fields.points).append(1, ',').append(fields.name).append(1, ',').append(fields.categories);
   const std::string_view appended = std::string_view(out).substr(start);
   out.resize(start + cutToMaxLength(appended, encoding).size());
 }
-
-// Sort keys of many texts, one after the other in one buffer.
-class SortKeys {
- public:
-  SortKeys(const Collation& collation, Encoding encoding, std::size_t count)
-      : collation_(collation), encoding_(encoding) {
-    starts_.reserve(count + 1);
-    starts_.push_back(0);
-  }
-  void add(std::string_view text) {
-    collation_.appendSortKey(text, encoding_, keys_);
-    starts_.push_back(keys_.size());
-  }
-  std::string_view operator[](std::size_t i) const {
-    return std::string_view(keys_).substr(starts_[i], starts_[i + 1] - starts_[i]);
-  }
-
- private:
-  const Collation& collation_;
-  Encoding encoding_;
-  std::string keys_;
-  std::vector<std::size_t> starts_;
-};
-
-// `compare` is a three-way comparison of two line numbers. Lines that compare equal keep their
-// file order, so every order is reproducible.
-std::vector<std::uint32_t> sortedLineNumbers(std::size_t count, const auto& compare) {
-  std::vector<std::uint32_t> order(count);
-  std::iota(order.begin(), order.end(), 0u);
-  std::sort(order.begin(), order.end(), [&](std::uint32_t a, std::uint32_t b) {
-    const int comparison = compare(a, b);
-    return comparison != 0 ? comparison < 0 : a < b;
-  });
-  return order;
-}
-
-}  // namespace
 
 void HitLines::clear() {
   text.clear();
@@ -64,9 +80,12 @@ void HitLines::append(std::string_view line) {
   text.append(line);
 }
 
-void HitLines::appendInPointsOrder(std::string_view line) {
+
+void HitLines::appendLines(std::string_view joined, std::size_t lineCount) {
+  if (lineCount == 0) return;
   startLine();
-  appendPointsOrderLineTo(line, encoding, text);
+  text.append(joined);
+  count += lineCount - 1;
 }
 
 void HitLines::startLine() {
@@ -88,7 +107,7 @@ std::vector<std::string_view> HitLines::lines() const {
 
 std::string pointsOrderLine(std::string_view line, Encoding encoding) {
   std::string out;
-  appendPointsOrderLineTo(line, encoding, out);
+  appendPointsOrderLine(divideLine(line), encoding, out);
   return out;
 }
 
@@ -119,32 +138,42 @@ const HitLines& Search::listAllLines() {
   return hitLines_;
 }
 
-const std::vector<std::uint32_t>& Search::order(SortOrder sortOrder) {
+const Search::LineOrder& Search::lineOrder(SortOrder sortOrder) {
   auto& cached = sortOrder == SortOrder::Alphabetical ? alphabeticalOrder_ : pointsOrder_;
   if (cached) return *cached;
 
   const std::size_t count = spellLines_.size();
   const Encoding encoding = spellLines_.encoding();
-  SortKeys keys(collation_, encoding, count);
-  if (sortOrder == SortOrder::Alphabetical) {
-    for (std::size_t i = 0; i < count; ++i) keys.add(spellLines_.line(i));
-    cached = sortedLineNumbers(count, [&](std::uint32_t a, std::uint32_t b) { return keys[a].compare(keys[b]); });
-  } else {
-    std::string hitLine;
-    for (std::size_t i = 0; i < count; ++i) {
-      hitLine.clear();
-      appendPointsOrderLineTo(spellLines_.line(i), encoding, hitLine);
-      keys.add(hitLine);
-    }
-    cached = sortedLineNumbers(count, [&](std::uint32_t a, std::uint32_t b) {
-      const std::int16_t pointsA = spellLines_.pointsValue(a);
-      const std::int16_t pointsB = spellLines_.pointsValue(b);
-      return pointsA != pointsB ? pointsA - pointsB : keys[a].compare(keys[b]);
-    });
+  const bool pointsOrder = sortOrder == SortOrder::Points;
+  std::string hitLine;
+  auto hitLineOf = [&](std::size_t i) -> std::string_view {
+    if (!pointsOrder) return spellLines_.line(i);
+    hitLine.clear();
+    appendPointsOrderLine(spellLines_.fields(i), encoding, hitLine);
+    return hitLine;
+  };
+
+  LineOrder order;
+  {
+    SortKeys keys(collation_, encoding, count);
+    for (std::size_t i = 0; i < count; ++i) keys.add(hitLineOf(i));
+    order.lines = pointsOrder ? keys.sortedLineNumbers([&](std::uint32_t a, std::uint32_t b) {
+      return spellLines_.pointsValue(a) - spellLines_.pointsValue(b);
+    })
+                              : keys.sortedLineNumbers([](std::uint32_t, std::uint32_t) { return 0; });
   }
+  order.lengths.reserve(count);
+  for (const std::uint32_t i : order.lines) {
+    const std::string_view text = hitLineOf(i);
+    order.lengths.push_back(static_cast<std::uint16_t>(text.size()));
+    order.text.append(text).push_back('\n');
+  }
+  cached = std::move(order);
   return *cached;
 }
 
+// Tests the lines in file order, then copies the hits from the text laid out in the wanted order,
+// a run of consecutive hits at a time: both passes read memory front to back.
 void Search::RunSearch(SearchForm& form) {
   const Encoding encoding = spellLines_.encoding();
   GetCategories(form, wantedCategories_, encoding);
@@ -154,20 +183,36 @@ void Search::RunSearch(SearchForm& form) {
   const std::string nameFilter = lowercase(toFileText(form.nameText(), encoding));
   const std::int32_t lowest = form.minPoints();
   const std::int32_t highest = form.maxPoints();
-  const bool pointsOrder = form.sortIndex() != 0;
 
-  for (const std::uint32_t i : order(pointsOrder ? SortOrder::Points : SortOrder::Alphabetical)) {
-    const LineFields fields = spellLines_.lowercasedFields(i);
-    if (!nameFilter.empty() && fields.name.find(nameFilter) == std::string_view::npos) continue;
+  const std::size_t count = spellLines_.size();
+  isHit_.assign(count, 0);
+  for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t points = spellLines_.pointsValue(i);
     if (points != -1 && (points < lowest || points > highest)) continue;
-    if (!MatchCategory(wantedCategories_, fields.categories)) continue;
-    if (pointsOrder) {
-      hitLines_.appendInPointsOrder(spellLines_.line(i));
-    } else {
-      hitLines_.append(spellLines_.line(i));
-    }
+    const LineFields fields = spellLines_.lowercasedFields(i);
+    if (!nameFilter.empty() && fields.name.find(nameFilter) == std::string_view::npos) continue;
+    isHit_[i] = MatchCategory(wantedCategories_, fields.categories);
   }
+
+  const LineOrder& order = lineOrder(form.sortIndex() == 0 ? SortOrder::Alphabetical : SortOrder::Points);
+  const std::string_view orderedText(order.text);
+  std::size_t offset = 0;
+  std::size_t runStart = 0;
+  std::size_t runLength = 0;
+  auto copyRun = [&] {
+    // The run's text without the line feed after its last line.
+    hitLines_.appendLines(orderedText.substr(runStart, offset - runStart - 1), runLength);
+    runLength = 0;
+  };
+  for (std::size_t k = 0; k < count; ++k) {
+    if (isHit_[order.lines[k]]) {
+      if (runLength++ == 0) runStart = offset;
+    } else if (runLength > 0) {
+      copyRun();
+    }
+    offset += order.lengths[k] + 1u;
+  }
+  if (runLength > 0) copyRun();
 
   form.setResults(hitLines_);
   form.setStatus(statusText(hitLines_.count));

@@ -27,8 +27,8 @@ struct HitLines {
 
   void clear();
   void append(std::string_view line);
-  // Appends the hit line of a spell line in points order.
-  void appendInPointsOrder(std::string_view line);
+  // Appends `lineCount` lines joined by line feeds.
+  void appendLines(std::string_view joined, std::size_t lineCount);
   std::vector<std::string_view> lines() const;
 
  private:
@@ -38,6 +38,7 @@ struct HitLines {
 // The hit line of a spell line in points order: points, name and categories, cut to the
 // longest text allowed.
 std::string pointsOrderLine(std::string_view line, Encoding encoding);
+void appendPointsOrderLine(const LineFields& fields, Encoding encoding, std::string& out);
 
 std::string statusText(std::size_t hitCount);
 
@@ -65,17 +66,27 @@ class Search {
   const WantedCategories& wantedCategories() const { return wantedCategories_; }
 
   // The line numbers in the given order, worked out on first use.
-  const std::vector<std::uint32_t>& order(SortOrder sortOrder);
+  const std::vector<std::uint32_t>& order(SortOrder sortOrder) { return lineOrder(sortOrder).lines; }
 
  private:
+  // One order of all spell lines, with their hit lines laid out in that order, so that a search
+  // copies each run of consecutive hits in one piece.
+  struct LineOrder {
+    std::vector<std::uint32_t> lines;
+    std::vector<std::uint16_t> lengths;  // of each hit line in `text`
+    std::string text;                    // the hit lines, each followed by a line feed
+  };
+
+  const LineOrder& lineOrder(SortOrder sortOrder);
   void forgetOrders();
 
   Collation collation_;
   SpellLines spellLines_;
   HitLines hitLines_;
   WantedCategories wantedCategories_;
-  std::optional<std::vector<std::uint32_t>> alphabeticalOrder_;
-  std::optional<std::vector<std::uint32_t>> pointsOrder_;
+  std::vector<std::uint8_t> isHit_;  // one flag a line, in file order
+  std::optional<LineOrder> alphabeticalOrder_;
+  std::optional<LineOrder> pointsOrder_;
 };
 
 }  // namespace quorvane
