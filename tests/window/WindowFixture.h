@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDir>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -38,7 +39,7 @@ class SpellFile {
   explicit SpellFile(const QByteArray& spells = kSpells);
   QString path() const { return path_; }
   // Another file's path in the same folder.
-  QString pathOf(const QString& fileName) const { return folder_.filePath(fileName); }
+  QString pathOf(const QString& fileName) const { return QDir(folder_.path()).filePath(fileName); }
 
  private:
   QTemporaryDir folder_;

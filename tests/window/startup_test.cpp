@@ -128,12 +128,22 @@ class StartupTest : public QObject {
     QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
   }
 
-  void aFolderIsReportedByName() {
-    WindowFixture started(WindowFixture::Answer{QStringLiteral(".")});
+  void loadFailuresAreReportedByName_data() {
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("a folder") << ".";
+    QTest::newRow("a file that fails while being read") << "/proc/self/mem";
+  }
+  void loadFailuresAreReportedByName() {
+    QFETCH(QString, answer);
+    WindowFixture started(WindowFixture::Answer{answer});
     QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
     const QString text = started.errorBox().shown.front().text;
-    QVERIFY2(text.contains(QDir::cleanPath(started.path("."))), qPrintable(text));
+    QVERIFY2(text.contains(QDir::cleanPath(started.path(answer))), qPrintable(text));
     QVERIFY2(text.endsWith(u'.') && !text.endsWith(QStringLiteral("..")), qPrintable(text));
+
+    started.show();
+    QTest::mouseClick(started->Button1, Qt::LeftButton);
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 0 hits"));
   }
 
   void theProgramTitleIsTheExecutablesNameCapitalised_data() {
