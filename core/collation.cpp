@@ -4,6 +4,7 @@
 #include <unicode/uloc.h>
 
 #include <stdexcept>
+#include <vector>
 
 namespace quorvane {
 namespace {
@@ -13,6 +14,7 @@ bool isPosixLocale(std::string_view locale) { return locale.starts_with("en_US_P
 
 thread_local std::u16string scratchA;
 thread_local std::u16string scratchB;
+thread_local std::vector<uint8_t> scratchKey(1024);
 
 }  // namespace
 
@@ -33,20 +35,16 @@ Collation::Collation(const std::string& locale) : locale_(locale) {
 
 void Collation::appendSortKey(std::string_view text, Encoding encoding, std::string& key) const {
   decodeInto(text, encoding, scratchA);
-  const std::size_t start = key.size();
-  std::size_t room = scratchA.size() * 3 + 16;
   for (;;) {
-    key.resize(start + room);
-    const int32_t needed =
-        ucol_getSortKey(collator_.get(), reinterpret_cast<const UChar*>(scratchA.data()),
-                        static_cast<int32_t>(scratchA.size()),
-                        reinterpret_cast<uint8_t*>(key.data() + start), static_cast<int32_t>(room));
+    const int32_t needed = ucol_getSortKey(collator_.get(), reinterpret_cast<const UChar*>(scratchA.data()),
+                                           static_cast<int32_t>(scratchA.size()), scratchKey.data(),
+                                           static_cast<int32_t>(scratchKey.size()));
     if (needed <= 0) throw std::runtime_error("Cannot compute a sort key");
-    if (static_cast<std::size_t>(needed) <= room) {
-      key.resize(start + static_cast<std::size_t>(needed) - 1);
+    if (static_cast<std::size_t>(needed) <= scratchKey.size()) {
+      key.append(reinterpret_cast<const char*>(scratchKey.data()), static_cast<std::size_t>(needed) - 1);
       return;
     }
-    room = static_cast<std::size_t>(needed);
+    scratchKey.resize(static_cast<std::size_t>(needed));
   }
 }
 

@@ -8,39 +8,47 @@
 namespace quorvane {
 namespace {
 
-// A line's sort key, with its first eight bytes held apart (most significant first) so that most
-// comparisons need not look at the key itself.
+// A line's place in an order: first its group (the points value in points order), then its sort
+// key, whose first sixteen bytes are held here (most significant first) so that most comparisons
+// need not look at the key itself, then its line number.
 struct KeyedLine {
-  std::uint64_t prefix;
+  std::uint64_t prefix[2];
   std::uint32_t line;
-  std::uint32_t keyLength;
+  std::int16_t group;
+  std::uint16_t keyLength;
   std::size_t keyStart;
 };
 
 class SortKeys {
  public:
+  static constexpr std::size_t kTypicalKeyLength = 48;
+
   SortKeys(const Collation& collation, Encoding encoding, std::size_t count)
       : collation_(collation), encoding_(encoding) {
     lines_.reserve(count);
+    keys_.reserve(count * kTypicalKeyLength);
   }
 
-  void add(std::string_view text) {
+  // Adds the next line, in file order.
+  void add(std::string_view text, std::int16_t group) {
     const std::size_t start = keys_.size();
     collation_.appendSortKey(text, encoding_, keys_);
     const std::size_t length = keys_.size() - start;
-    std::uint64_t prefix = 0;
-    for (std::size_t i = 0; i < 8; ++i) {
+    KeyedLine keyed{{0, 0}, static_cast<std::uint32_t>(lines_.size()), group, static_cast<std::uint16_t>(length), start};
+    for (std::size_t i = 0; i < 16; ++i) {
+      std::uint64_t& prefix = keyed.prefix[i / 8];
       prefix = prefix << 8 | (i < length ? static_cast<unsigned char>(keys_[start + i]) : 0u);
     }
-    lines_.push_back({prefix, static_cast<std::uint32_t>(lines_.size()), static_cast<std::uint32_t>(length), start});
+    lines_.push_back(keyed);
   }
 
-  // The line numbers sorted by `compareFirst` (a three-way comparison of line numbers), then by
-  // sort key, then by file order, so that every order is reproducible.
-  std::vector<std::uint32_t> sortedLineNumbers(const auto& compareFirst) {
+  // The line numbers sorted by group, sort key and file order: lines that compare equal keep
+  // their file order, so that every order is reproducible.
+  std::vector<std::uint32_t> sortedLineNumbers() {
     std::sort(lines_.begin(), lines_.end(), [&](const KeyedLine& a, const KeyedLine& b) {
-      if (const int first = compareFirst(a.line, b.line); first != 0) return first < 0;
-      if (a.prefix != b.prefix) return a.prefix < b.prefix;
+      if (a.group != b.group) return a.group < b.group;
+      if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+      if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
       if (const int byKey = key(a).compare(key(b)); byKey != 0) return byKey < 0;
       return a.line < b.line;
     });
@@ -156,11 +164,8 @@ const Search::LineOrder& Search::lineOrder(SortOrder sortOrder) {
   LineOrder order;
   {
     SortKeys keys(collation_, encoding, count);
-    for (std::size_t i = 0; i < count; ++i) keys.add(hitLineOf(i));
-    order.lines = pointsOrder ? keys.sortedLineNumbers([&](std::uint32_t a, std::uint32_t b) {
-      return spellLines_.pointsValue(a) - spellLines_.pointsValue(b);
-    })
-                              : keys.sortedLineNumbers([](std::uint32_t, std::uint32_t) { return 0; });
+    for (std::size_t i = 0; i < count; ++i) keys.add(hitLineOf(i), pointsOrder ? spellLines_.pointsValue(i) : 0);
+    order.lines = keys.sortedLineNumbers();
   }
   order.lengths.reserve(count);
   for (const std::uint32_t i : order.lines) {
