@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: deps build test bench run install clean
+.PHONY: deps build test bench run install screenshot clean
 
 deps:
 	scripts/install-deps
