@@ -26,7 +26,10 @@ std::int32_t stepped(std::int32_t value, int step) {
 }  // namespace
 
 SpinEdit::SpinEdit(QWidget* parent)
-    : QLineEdit(parent), up_(makeArrow(Qt::UpArrow, 1)), down_(makeArrow(Qt::DownArrow, -1)) {}
+    : QLineEdit(parent), up_(makeArrow(Qt::UpArrow, 1)), down_(makeArrow(Qt::DownArrow, -1)) {
+  up_->setAccessibleName(QStringLiteral("Up"));
+  down_->setAccessibleName(QStringLiteral("Down"));
+}
 
 QToolButton* SpinEdit::makeArrow(Qt::ArrowType arrow, int step) {
   auto* button = new QToolButton(this);
