@@ -4,14 +4,12 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QFile>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <map>
 #include <memory>
 
-#include "Fakes.h"
+#include "WindowFixture.h"
 #include "spell_file_generator.h"
 #include "ui/SpinEdit.h"
 #include "window/Main.h"
@@ -26,26 +24,22 @@ void settle() { QApplication::processEvents(); }
 // The main window on a generated spell file, with bounds that let every line through.
 class StartedWindow {
  public:
-  explicit StartedWindow(std::size_t lineCount) : dialog_(folder_.filePath(QStringLiteral("spells.txt"))) {
-    QFile file(folder_.filePath(QStringLiteral("spells.txt")));
-    const std::string spells = quorvane::bench::generateSpellFile(lineCount);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(spells.data(), static_cast<qint64>(spells.size())) != static_cast<qint64>(spells.size()))
-      qFatal("cannot write the benchmark's spell file");
-    file.close();
-    window_ = std::make_unique<TSpellfm>(dialog_, errorBox_);
-    window_->MaxPoints->setValue(100000);
-    window_->show();
-    window_->Button1->click();
+  explicit StartedWindow(std::size_t lineCount)
+      : file_(QByteArray::fromStdString(quorvane::bench::generateSpellFile(lineCount))),
+        dialog_(file_.path()),
+        window_(dialog_, errorBox_) {
+    window_.MaxPoints->setValue(100000);
+    window_.show();
+    window_.Button1->click();
     settle();
   }
-  TSpellfm& window() { return *window_; }
+  TSpellfm& window() { return window_; }
 
  private:
-  QTemporaryDir folder_;
+  quorvane::test::SpellFile file_;
   quorvane::test::ScriptedOpenFileDialog dialog_;
   quorvane::test::RecordingErrorBox errorBox_;
-  std::unique_ptr<TSpellfm> window_;
+  TSpellfm window_;
 };
 
 StartedWindow& startedWindow(std::size_t lineCount) {
