@@ -182,6 +182,20 @@ class LayoutTest : public QObject {
     QTRY_COMPARE(window.ResultsMemo->geometry().top(), panelHeight + catBoxHeight);
   }
 
+  void theResultsAreaTakesTypingAndEnterButTabLeavesIt() {
+    WindowFixture started;
+    started.show();
+    QPlainTextEdit* results = started->ResultsMemo;
+    QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
+    QTest::keyClick(results, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClicks(results, "My note");
+    QTest::keyClick(results, Qt::Key_Return);
+    QCOMPARE(resultLines(started.window()).mid(0, 2),
+             (QStringList{"My note", linesOf(kSpells).front()}));
+    QTest::keyClick(results, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), started->cbAl);
+  }
+
   void theCategoryBoxesStandInTheirColumnsAndFrame() {
     WindowFixture started;
     started.show();
