@@ -16,8 +16,8 @@ test: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: build
-	cmake --build $(BUILD_DIR) -j $(JOBS) --target core_bench
 	$(BUILD_DIR)/bench/core_bench
+	$(BUILD_DIR)/bench/window/window_bench
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
