@@ -1,0 +1,52 @@
+// Any bytes as a spell file: the loaded lines are exactly those the line rules give.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "check.h"
+#include "quorvane/encoding.h"
+#include "quorvane/spell_lines.h"
+#include "reference_lines.h"
+#include "reference_points.h"
+
+using namespace quorvane::reference;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  quorvane::SpellLines lines;
+  lines.loadBytes(bytes);
+  const File expected = readFile(bytes);
+
+  const bool utf8 = lines.encoding() == quorvane::Encoding::Utf8;
+  check(utf8 == expected.utf8, "the encoding is decided by the bytes");
+  check(lines.size() == expected.lines.size(), "one entry per line");
+
+  std::size_t storedBytes = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const std::string at = " (entry " + std::to_string(i) + ")";
+    const std::string_view line = lines.line(i);
+    storedBytes += line.size();
+    check(line == expected.lines[i], "each entry is its line, cut to 255 characters" + at);
+    if (utf8) {
+      const auto characters = utf8Characters(line);
+      check(characters.has_value(), "entries of a UTF-8 file are whole UTF-8 characters" + at);
+      check(characters->size() <= kMaxCharacters, "at most 255 characters" + at);
+    } else {
+      check(line.size() <= kMaxCharacters, "at most 255 bytes" + at);
+    }
+    check(line.find('\x1A') == std::string_view::npos, "no entry holds a Ctrl-Z" + at);
+    check(lines.lowercasedLine(i) == lowercaseAtoZ(line), "lowercasing changes A-Z only" + at);
+
+    const quorvane::LineFields fields = lines.fields(i);
+    const Fields expectedFields = splitFields(line);
+    check(fields.name == expectedFields.name && fields.points == expectedFields.points &&
+              fields.categories == expectedFields.categories,
+          "the line splits at its first two commas" + at);
+    check(lines.pointsValue(i) == pointsOf(expectedFields.points), "the points value of the points text" + at);
+    check(quorvane::toDisplayText(line, lines.encoding()) == displayText(line, utf8),
+          "the line is shown as its encoding reads" + at);
+  }
+  check(storedBytes <= bytes.find('\x1A'), "nothing after a Ctrl-Z is loaded");
+  return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A plain model of how a spell file becomes lines, written apart from the core so that the fuzz
+// targets can hold the core against it. It favours being obviously right over being fast.
+namespace quorvane::reference {
+
+inline constexpr std::size_t kMaxCharacters = 255;
+
+// The characters of UTF-8 text, each as its bytes; empty when the bytes are not valid UTF-8
+// (a bad lead or continuation byte, a cut-off sequence, an overlong form, a surrogate, or a
+// value above U+10FFFF).
+std::optional<std::vector<std::string_view>> utf8Characters(std::string_view bytes);
+
+struct File {
+  bool utf8 = false;
+  std::vector<std::string> lines;
+};
+
+// The text ends at the first Ctrl-Z. It is UTF-8 when, after an optional byte-order mark, it is
+// valid UTF-8 and either had the mark or holds a byte of 0x80 or above; the mark is then
+// dropped. Lines end at CR LF, LF or CR; characters after the last line ending make a last
+// line. Each line keeps its first 255 characters (bytes, unless the text is UTF-8).
+File readFile(std::string_view bytes);
+
+std::string cut(std::string_view text, bool utf8);
+std::string lowercaseAtoZ(std::string_view text);
+
+struct Fields {
+  std::string name;
+  std::string points;
+  std::string categories;
+};
+// The line split at its first two commas: no comma gives only categories, one comma a name and
+// categories.
+Fields splitFields(std::string_view line);
+
+// The character a Windows-1252 byte stands for; the five bytes the code page leaves undefined
+// stand for the C1 controls of the same value.
+char16_t windows1252Character(unsigned char byte);
+
+// The UTF-16 text shown for a line, with NUL shown as U+2400.
+std::u16string displayText(std::string_view line, bool utf8);
+
+}  // namespace quorvane::reference

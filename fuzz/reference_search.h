@@ -1,0 +1,31 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "reference_lines.h"
+
+// A slow, plain model of which lines a search lists, written apart from the core.
+namespace quorvane::reference {
+
+struct Criteria {
+  std::u16string name;
+  std::int32_t lowest = 0;
+  std::int32_t highest = 250;
+  bool pointsOrder = false;
+  bool categoriesShown = true;
+  std::vector<std::string> tickedCodes;  // the codes of the ticked boxes, as the boxes carry them
+  std::u16string typedCodes;
+};
+
+// Typed text in the file's encoding; empty when a character has no place in it.
+std::optional<std::string> inFileEncoding(std::u16string_view typed, bool utf8);
+
+// The hit lines of a search, in file order: the line itself, or in points order points, name and
+// categories joined by commas and cut to 255 characters.
+std::vector<std::string> hits(const File& file, const Criteria& criteria);
+
+}  // namespace quorvane::reference
