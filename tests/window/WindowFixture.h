@@ -27,6 +27,10 @@ inline const QByteArray kSpells =
     "beta,1,x\n"
     "Gamma,1,x\n";
 
+// The lines the results area shows until a file is loaded.
+inline const QStringList kDesignLines{"Lt\tElectricity", "Lu\tLunar magic", "So\tSound-based magic",
+                                      "Ti\tTime magic", "Tr\tTravel magic"};
+
 // The spell list's lines as the results area shows them.
 QStringList linesOf(const QByteArray& spells);
 

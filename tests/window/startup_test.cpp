@@ -23,9 +23,6 @@ using namespace quorvane::test;
 
 namespace {
 
-const QStringList kDesignLines{"Lt\tElectricity", "Lu\tLunar magic", "So\tSound-based magic",
-                               "Ti\tTime magic", "Tr\tTravel magic"};
-
 // Counts how often a widget named `name` is shown anywhere in the program.
 class ShowCounter : public QObject {
  public:

@@ -1,0 +1,324 @@
+// Files nobody should feed a spell search, picked in the open-file dialog all the same: what the
+// window shows, or the error box, and that the window searches normally afterwards.
+
+#include <sys/stat.h>
+
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QStringDecoder>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextBlock>
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <array>
+#include <functional>
+#include <optional>
+#include <random>
+
+#include "WindowFixture.h"
+#include "ui/Panel.h"
+#include "ui/SpinEdit.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// What the user picks in the dialog, and what the window should then show: the lines of the
+// results area, or the error box's text with the design-time lines left in place.
+struct HostileFile {
+  QString path;
+  QStringList lines;
+  QString error;
+};
+
+using MakeFile = std::function<HostileFile(const QDir& folder)>;
+
+}  // namespace
+
+Q_DECLARE_METATYPE(MakeFile)
+
+namespace {
+
+constexpr char kCtrlZ = 26;
+constexpr int kMaxLineLength = 255;
+
+void write(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
+    qFatal("cannot write %s", qPrintable(path));
+}
+
+// The characters Windows-1252 gives the bytes 0x80 to 0x9F; the five it leaves undefined stand
+// for the control character of the same value. Every other byte is its Latin-1 character.
+constexpr std::array<char16_t, 32> kWindows1252From80 = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
+
+// A Windows-1252 line as the results area shows it: a NUL as the symbol for null.
+QString shownAsWindows1252(QByteArrayView bytes) {
+  QString shown;
+  shown.reserve(bytes.size());
+  for (const char c : bytes) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == 0) {
+      shown += QChar(0x2400);
+    } else if (byte >= 0x80 && byte <= 0x9F) {
+      shown += QChar(kWindows1252From80[byte - 0x80]);
+    } else {
+      shown += QChar(byte);
+    }
+  }
+  return shown;
+}
+
+// The lines of a Windows-1252 file by the line rules: CR LF, LF or CR ends a line, Ctrl-Z ends
+// the text, no entry after a final line ending, each line cut to 255 characters.
+QStringList windows1252Lines(QByteArrayView bytes) {
+  if (const qsizetype end = bytes.indexOf(kCtrlZ); end >= 0) bytes = bytes.first(end);
+  QStringList lines;
+  qsizetype start = 0;
+  while (start < bytes.size()) {
+    qsizetype end = start;
+    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+    lines << shownAsWindows1252(bytes.sliced(start, std::min<qsizetype>(end - start, kMaxLineLength)));
+    start = end + 1;
+    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++start;
+  }
+  return lines;
+}
+
+bool isUtf8(QByteArrayView bytes) {
+  QStringDecoder decoder(QStringDecoder::Utf8);
+  const QString decoded = decoder(bytes);
+  return !decoder.hasError();
+}
+
+// Random bytes from a fixed seed, NULs and all, but no Ctrl-Z.
+QByteArray randomBytes(qsizetype size) {
+  std::mt19937 random(4711);
+  QByteArray bytes(size, Qt::Uninitialized);
+  for (char& byte : bytes) {
+    byte = static_cast<char>(random() & 0xFF);
+    if (byte == kCtrlZ) byte = 0;
+  }
+  return bytes;
+}
+
+// Random bytes; with `ctrlZAt`, a Ctrl-Z there ends the text.
+MakeFile randomBinary(std::optional<qsizetype> ctrlZAt = std::nullopt) {
+  return [ctrlZAt](const QDir& folder) {
+    QByteArray bytes = randomBytes(256 * 1024);
+    if (ctrlZAt) bytes[*ctrlZAt] = kCtrlZ;
+    const QByteArrayView read = QByteArrayView(bytes).first(ctrlZAt.value_or(bytes.size()));
+    if (!read.contains('\0') || isUtf8(read)) qFatal("the random bytes do not make the file this case needs");
+    HostileFile file{folder.filePath(QStringLiteral("random.bin")), windows1252Lines(bytes), {}};
+    write(file.path, bytes);
+    return file;
+  };
+}
+
+// `count` spell lines of about 50 characters; every thousandth is a "Quiet Step".
+QStringList generatedSpells(int count) {
+  static const std::array<QString, 4> kCodes = {QStringLiteral("ElFi Co"), QStringLiteral("ne su Pm"),
+                                                QStringLiteral("al am ar dv en"), QStringLiteral("Lt")};
+  QStringList lines;
+  lines.reserve(count);
+  for (int i = 0; i < count; ++i) {
+    lines << QStringLiteral("%1 %2,%3,%4 ElWa")
+                 .arg(i % 1000 == 0 ? QStringLiteral("Quiet Step") : QStringLiteral("Arcane Working of"))
+                 .arg(i, 7, 10, QLatin1Char('0'))
+                 .arg(i % 301)
+                 .arg(kCodes[i % kCodes.size()]);
+  }
+  return lines;
+}
+
+MakeFile manyLines(int count, const char* lineEnding) {
+  return [count, lineEnding](const QDir& folder) {
+    HostileFile file{folder.filePath(QStringLiteral("many.txt")), generatedSpells(count), {}};
+    write(file.path, (file.lines.join(QLatin1String(lineEnding)) + QLatin1String(lineEnding)).toLatin1());
+    return file;
+  };
+}
+
+MakeFile oneEndlessLine(qsizetype size) {
+  return [size](const QDir& folder) {
+    QByteArray bytes = "Endless Chant,12,So ";
+    bytes += QByteArray(size - bytes.size(), 'a');
+    HostileFile file{folder.filePath(QStringLiteral("endless.txt")),
+                     {QString::fromLatin1(bytes.first(kMaxLineLength))}, {}};
+    write(file.path, bytes);
+    return file;
+  };
+}
+
+MakeFile existingFile(const QString& fileName, const QByteArray& bytes, const QStringList& lines) {
+  return [=](const QDir& folder) {
+    HostileFile file{folder.filePath(fileName), lines, {}};
+    write(file.path, bytes);
+    return file;
+  };
+}
+
+MakeFile refused(std::function<QString(const QDir&)> make, const QString& failure) {
+  return [=](const QDir& folder) {
+    const QString path = make(folder);
+    return HostileFile{path, {}, failure.arg(path)};
+  };
+}
+
+QString folderIn(const QDir& folder) {
+  const QString path = folder.filePath(QStringLiteral("a folder.txt"));
+  if (!QDir().mkdir(path)) qFatal("cannot make a folder");
+  return path;
+}
+
+QString fifoIn(const QDir& folder) {
+  const QString path = folder.filePath(QStringLiteral("pipe.txt"));
+  if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0) qFatal("cannot make a FIFO");
+  return path;
+}
+
+const QString kOddName = QStringLiteral(u"Zaubersprüche \"alt\" 'neu'.txt");
+
+const QByteArray kAccentedSpells =
+    "\xEF\xBB\xBF"
+    "Flammenzunge,12,ElFi Co\n"
+    "Éclair d'été,8,Lt\n"
+    "Sturm über Öland,30,ElAi\n"
+    "Café Mágico,5,en\n"
+    "Ölfeuer,15,ElFi\n";
+
+// The lines of the results area; an empty area shows none.
+QStringList shownLines(const TSpellfm& window) {
+  QStringList lines;
+  const QTextDocument& document = *window.ResultsMemo->document();
+  if (document.isEmpty()) return lines;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) lines << block.text();
+  return lines;
+}
+
+QStringList sorted(QStringList lines) {
+  std::sort(lines.begin(), lines.end());
+  return lines;
+}
+
+QString hitsText(qsizetype count) { return QStringLiteral("There were %1 hits").arg(count); }
+
+// The lines whose name text (what comes before the first comma) holds `filter`, A to Z matched
+// without regard to case.
+QStringList withNameHolding(const QStringList& lines, const QString& filter) {
+  auto lowercased = [](QString text) {
+    for (QChar& c : text) {
+      if (c >= u'A' && c <= u'Z') c = QChar(c.unicode() + (u'a' - u'A'));
+    }
+    return text;
+  };
+  QStringList named;
+  for (const QString& line : lines) {
+    const qsizetype comma = line.indexOf(u',');
+    if (comma >= 0 && lowercased(line.first(comma)).contains(lowercased(filter))) named << line;
+  }
+  return named;
+}
+
+// Types `text` key by key, letters beyond ASCII included.
+void type(QWidget* widget, const QString& text) {
+  for (const QChar c : text) {
+    QTest::sendKeyEvent(QTest::Click, widget, Qt::Key(c.toUpper().unicode()), QString(c), Qt::NoModifier);
+  }
+}
+
+void typeOver(QLineEdit* edit, const QString& text) {
+  edit->setFocus();
+  QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+  type(edit, text);
+}
+
+void clickCaption(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 3, button->height() / 2));
+}
+
+}  // namespace
+
+class HostileFilesTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void theWindowShowsWhatTheFileHoldsOrSaysWhyNot_data() {
+    QTest::addColumn<MakeFile>("make");
+    QTest::addColumn<QString>("filter");
+
+    const QString notRegular = QStringLiteral("Cannot open file %1: it is not a regular file.");
+    QTest::newRow("random bytes with NULs") << randomBinary() << "e";
+    QTest::newRow("random bytes with a Ctrl-Z in them") << randomBinary(100'000) << "e";
+    QTest::newRow("20 MB of 400,000 lines") << manyLines(400'000, "\n") << "quiet";
+    QTest::newRow("one 50 MB line without an ending") << oneEndlessLine(50 << 20) << "endless";
+    QTest::newRow("10 MB with CR-only endings") << manyLines(200'000, "\r") << "quiet";
+    QTest::newRow("a folder") << refused(folderIn, notRegular) << "fire";
+    QTest::newRow("a FIFO") << refused(fifoIn, notRegular) << "fire";
+    QTest::newRow("/dev/zero") << refused([](const QDir&) { return QStringLiteral("/dev/zero"); }, notRegular)
+                               << "fire";
+    QTest::newRow("a name with spaces, quotes and umlauts")
+        << existingFile(kOddName, kSpells, linesOf(kSpells)) << "fire";
+    QTest::newRow("a missing file with such a name")
+        << refused([](const QDir& folder) { return folder.filePath(kOddName); },
+                   QStringLiteral("Cannot open file %1."))
+        << "fire";
+    QTest::newRow("a file that fails when read")
+        << refused([](const QDir&) { return QStringLiteral("/proc/self/mem"); },
+                   "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                       "; only the lines before the failure were loaded.")
+        << "a";
+    QTest::newRow("an empty file") << existingFile(QStringLiteral("empty.txt"), {}, {}) << "fire";
+    QTest::newRow("UTF-8 with a byte-order mark and accents")
+        << existingFile(QStringLiteral("accents.txt"), kAccentedSpells,
+                        QString::fromUtf8(kAccentedSpells.sliced(3)).split(u'\n', Qt::SkipEmptyParts))
+        << QStringLiteral(u"é");
+  }
+  void theWindowShowsWhatTheFileHoldsOrSaysWhyNot() {
+    QFETCH(MakeFile, make);
+    QFETCH(QString, filter);
+    const QTemporaryDir folder;
+    QVERIFY(folder.isValid());
+    const HostileFile file = make(QDir(folder.path()));
+
+    WindowFixture started(WindowFixture::Answer{file.path});
+    started.show();
+    TSpellfm& window = started.window();
+    const std::vector<RecordingErrorBox::Shown>& shown = started.errorBox().shown;
+    if (file.error.isEmpty()) {
+      QVERIFY2(shown.empty(), shown.empty() ? "" : qPrintable(shown.front().text));
+      QCOMPARE(shownLines(window), file.lines);
+    } else {
+      QCOMPARE(shown.size(), std::size_t{1});
+      QCOMPARE(shown.front().text, file.error);
+      QCOMPARE(shownLines(window), kDesignLines);
+    }
+    QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
+
+    typeOver(window.MinPoints, QStringLiteral("-32768"));
+    typeOver(window.MaxPoints, QStringLiteral("32767"));
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QCOMPARE(window.Statuspanel->text(), hitsText(file.lines.size()));
+    QCOMPARE(sorted(shownLines(window)), sorted(file.lines));
+
+    clickCaption(window.cbAutoUpdate);
+    type(window.NameEdit, filter);
+    const QStringList named = withNameHolding(file.lines, filter);
+    QCOMPARE(window.Statuspanel->text(), hitsText(named.size()));
+    QCOMPARE(sorted(shownLines(window)), sorted(named));
+    QCOMPARE(shown.size(), std::size_t{file.error.isEmpty() ? 0u : 1u});
+  }
+};
+
+QTEST_MAIN(HostileFilesTest)
+#include "hostile_files_test.moc"
