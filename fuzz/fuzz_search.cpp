@@ -136,6 +136,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   search.loadBytes(bytes);
   const File file = readFile(bytes);
   check((search.spellLines().encoding() == quorvane::Encoding::Utf8) == file.utf8, "the file's encoding");
+  const std::vector<std::string_view> allLines = search.listAllLines().lines();
+  check(std::equal(allLines.begin(), allLines.end(), file.lines.begin(), file.lines.end()),
+        "before any search every line is listed, in file order");
 
   // Both orders on the same search, as a user switching the order does, then the first again,
   // which lists the same lines in the same order.
