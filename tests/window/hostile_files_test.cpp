@@ -197,6 +197,14 @@ const QByteArray kAccentedSpells =
     "Café Mágico,5,en\n"
     "Ölfeuer,15,ElFi\n";
 
+// Characters that text widgets take for a break between lines or for a marker of their own.
+const QByteArray kBreakingSpells =
+    "Ley\u2028Line,1,ElEa\n"
+    "Second\u2029Page,2,dv\n"
+    "Frame\uFDD0Start,3,mm\n"
+    "Frame\uFDD1End,4,mm\n"
+    "Café,5,en\n";
+
 // The lines of the results area; an empty area shows none.
 QStringList shownLines(const TSpellfm& window) {
   QStringList lines;
@@ -278,6 +286,12 @@ class HostileFilesTest : public QObject {
                    "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
                        "; only the lines before the failure were loaded.")
         << "a";
+    QTest::newRow("UTF-8 with line and paragraph breaks inside lines")
+        << existingFile(QStringLiteral("breaks.txt"), kBreakingSpells,
+                        {QStringLiteral(u"Ley\uFFFDLine,1,ElEa"), QStringLiteral(u"Second\uFFFDPage,2,dv"),
+                         QStringLiteral(u"Frame\uFFFDStart,3,mm"), QStringLiteral(u"Frame\uFFFDEnd,4,mm"),
+                         QStringLiteral(u"Café,5,en")})
+        << "frame";
     QTest::newRow("an empty file") << existingFile(QStringLiteral("empty.txt"), {}, {}) << "fire";
     QTest::newRow("UTF-8 with a byte-order mark and accents")
         << existingFile(QStringLiteral("accents.txt"), kAccentedSpells,
