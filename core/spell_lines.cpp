@@ -9,6 +9,7 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <new>
 
 #include "quorvane/points.h"
 
@@ -63,6 +64,18 @@ int readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes) {
   }
 }
 
+// The computer's memory in bytes: a file larger than this cannot be held whole.
+std::uintmax_t physicalMemory() {
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::uintmax_t>::max();
+  return static_cast<std::uintmax_t>(pages) * static_cast<std::uintmax_t>(pageSize);
+}
+
+LoadError notEnoughMemory(const std::string& path) {
+  return LoadError("Cannot read all of file " + fullPath(path) + ": there is not enough memory to hold it");
+}
+
 }  // namespace
 
 void SpellLines::loadFile(const std::string& path) {
@@ -75,9 +88,17 @@ void SpellLines::loadFile(const std::string& path) {
     throw LoadError("Cannot open file " + fullPath(path) + ": it is not a regular file");
   }
 
-  std::string bytes;
-  const int readError = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
-  build(std::move(bytes));
+  if (static_cast<std::uintmax_t>(status.st_size) > physicalMemory()) throw notEnoughMemory(path);
+
+  int readError = 0;
+  try {
+    std::string bytes;
+    readError = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
+    build(std::move(bytes));
+  } catch (const std::bad_alloc&) {
+    clear();
+    throw notEnoughMemory(path);
+  }
   if (readError != 0) {
     throw LoadError("Cannot read all of file " + fullPath(path) + ": " + std::strerror(readError) +
                     "; only the lines before the failure were loaded");

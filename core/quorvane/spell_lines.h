@@ -12,8 +12,8 @@
 
 namespace quorvane {
 
-// A file could not be opened, is no regular file, or failed while being read. The message names
-// the file; the box that shows it adds the final ".".
+// A file could not be opened, is no regular file, does not fit in memory, or failed while being
+// read. The message names the file; the box that shows it adds the final ".".
 class LoadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -24,8 +24,8 @@ class LoadError : public std::runtime_error {
 class SpellLines {
  public:
   // Replaces the lines with those of the file at `path`. Throws LoadError when it cannot be
-  // opened or is no regular file (the list is then empty), or when reading fails part-way
-  // (the lines read before the failure are kept).
+  // opened, is no regular file or does not fit in memory (the list is then empty), or when
+  // reading fails part-way (the lines read before the failure are kept).
   void loadFile(const std::string& path);
   // Replaces the lines with those of `bytes`, by the same line rules.
   void loadBytes(std::string_view bytes);

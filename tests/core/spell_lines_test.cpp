@@ -187,6 +187,17 @@ TEST_F(LoadFile, AReadErrorIsReportedNotTakenForTheEndOfTheFile) {
   EXPECT_EQ(message.rfind("Cannot read all of file /proc/self/mem: ", 0), 0u) << message;
 }
 
+TEST_F(LoadFile, AFileLargerThanTheMemoryIsRefusedWithoutReadingIt) {
+  const std::string path = write("huge.txt", "Alpha,12,al\n");
+  const auto memory = static_cast<std::uintmax_t>(::sysconf(_SC_PHYS_PAGES)) *
+                      static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+  std::error_code error;
+  std::filesystem::resize_file(path, 2 * memory, error);
+  if (error) GTEST_SKIP() << "no sparse file of twice the memory here: " << error.message();
+  EXPECT_EQ(loadError(path), "Cannot read all of file " + path + ": there is not enough memory to hold it");
+  EXPECT_TRUE(lines_.empty());
+}
+
 TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = write("locked.txt", "a,1,al");

@@ -2,6 +2,7 @@
 // window shows, or the error box, and that the window searches normally afterwards.
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <QCheckBox>
 #include <QDir>
@@ -175,6 +176,14 @@ MakeFile refused(std::function<QString(const QDir&)> make, const QString& failur
   };
 }
 
+// A sparse file of twice the computer's memory, or no path where the file system cannot hold one.
+QString tooLargeIn(const QDir& folder) {
+  const QString path = folder.filePath(QStringLiteral("disk image.txt"));
+  write(path, "Alpha,12,al\n");
+  const qint64 memory = qint64{::sysconf(_SC_PHYS_PAGES)} * ::sysconf(_SC_PAGESIZE);
+  return QFile::resize(path, 2 * memory) ? path : QString();
+}
+
 QString folderIn(const QDir& folder) {
   const QString path = folder.filePath(QStringLiteral("a folder.txt"));
   if (!QDir().mkdir(path)) qFatal("cannot make a folder");
@@ -292,6 +301,9 @@ class HostileFilesTest : public QObject {
                          QStringLiteral(u"Frame\uFFFDStart,3,mm"), QStringLiteral(u"Frame\uFFFDEnd,4,mm"),
                          QStringLiteral(u"Café,5,en")})
         << "frame";
+    QTest::newRow("a file larger than the memory")
+        << refused(tooLargeIn, QStringLiteral("Cannot read all of file %1: there is not enough memory to hold it."))
+        << "alpha";
     QTest::newRow("an empty file") << existingFile(QStringLiteral("empty.txt"), {}, {}) << "fire";
     QTest::newRow("UTF-8 with a byte-order mark and accents")
         << existingFile(QStringLiteral("accents.txt"), kAccentedSpells,
@@ -304,6 +316,7 @@ class HostileFilesTest : public QObject {
     const QTemporaryDir folder;
     QVERIFY(folder.isValid());
     const HostileFile file = make(QDir(folder.path()));
+    if (file.path.isEmpty()) QSKIP("this file system cannot hold the file");
 
     WindowFixture started(WindowFixture::Answer{file.path});
     started.show();
