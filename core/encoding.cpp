@@ -122,7 +122,11 @@ std::u16string toDisplayText(std::string_view bytes, Encoding encoding) {
   std::u16string display;
   decodeInto(bytes, encoding, display);
   for (char16_t& c : display) {
-    if (c == 0) c = kNulSymbol;
+    if (c == 0) {
+      c = kNulSymbol;
+    } else if (c == u'\u2028' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1') {
+      c = u'\uFFFD';
+    }
   }
   return display;
 }

@@ -41,20 +41,6 @@ QString fromStd(std::u16string_view text) {
   return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
 }
 
-// The hit lines as the results area shows them. The text document ends a block at U+2029 and at
-// its frame markers U+FDD0 and U+FDD1, and breaks a block's line at U+2028, so that one spell line
-// holding any of them would show as two; each shows as U+FFFD instead. Windows-1252 has none.
-QString resultsText(const HitLines& hits) {
-  QString text = fromStd(toDisplayText(hits.text, hits.encoding));
-  if (hits.encoding != Encoding::Utf8) return text;
-  for (QChar& c : text) {
-    if (c == QChar::LineSeparator || c == QChar::ParagraphSeparator || c == u'\uFDD0' || c == u'\uFDD1') {
-      c = QChar::ReplacementCharacter;
-    }
-  }
-  return text;
-}
-
 }  // namespace
 
 TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox)
@@ -170,7 +156,7 @@ std::u16string TSpellfm::categoryText() const { return CategoryEdit->text().toSt
 // All hit lines go in at once, with painting off; the area is repainted once afterwards.
 void TSpellfm::setResults(const HitLines& hits) {
   const ui::UpdatesSuspended suspended(*ResultsMemo);
-  ResultsMemo->setPlainText(resultsText(hits));
+  ResultsMemo->setPlainText(fromStd(toDisplayText(hits.text, hits.encoding)));
 }
 
 void TSpellfm::setStatus(const std::string& status) {

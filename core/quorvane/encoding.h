@@ -17,8 +17,10 @@ bool isValidUtf8(std::string_view bytes);
 // Spell file text to UTF-16, replacing what `out` held.
 void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out);
 
-// Spell file text to UTF-16 for display. A NUL byte shows as U+2400 (the symbol for null), since
-// text widgets drop a real NUL.
+// Spell file text to UTF-16 for display, one line feed between lines. A NUL byte shows as U+2400
+// (the symbol for null), since text widgets drop a real NUL; U+2028, U+2029, U+FDD0 and U+FDD1,
+// which text widgets take for breaks or markers of their own, show as U+FFFD, so that every spell
+// line shows as one line.
 std::u16string toDisplayText(std::string_view bytes, Encoding encoding);
 
 // Typed text to the file's encoding. A character the encoding cannot hold becomes a line feed,

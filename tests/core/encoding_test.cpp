@@ -16,6 +16,12 @@ TEST(DisplayText, DecodesEachEncoding) {
   EXPECT_EQ(toDisplayText("a\0b"s, Encoding::Utf8), u"a\u2400b");
 }
 
+TEST(DisplayText, ShowsWhatTextWidgetsTakeForBreaksAsReplacementCharacters) {
+  EXPECT_EQ(toDisplayText("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90" "d\xEF\xB7\x91" "e", Encoding::Utf8),
+            u"a\uFFFDb\uFFFDc\uFFFDd\uFFFDe");
+  EXPECT_EQ(toDisplayText("one\ntwo", Encoding::Utf8), u"one\ntwo");
+}
+
 TEST(FileText, EveryWindows1252ByteRoundTrips) {
   for (int byte = 1; byte < 256; ++byte) {
     const std::string bytes(1, static_cast<char>(byte));
