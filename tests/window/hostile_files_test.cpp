@@ -15,9 +15,9 @@
 #include <QTest>
 #include <QTextBlock>
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstring>
-#include <array>
 #include <functional>
 #include <optional>
 #include <random>
@@ -206,7 +206,8 @@ const QByteArray kAccentedSpells =
     "Café Mágico,5,en\n"
     "Ölfeuer,15,ElFi\n";
 
-// Characters that text widgets take for a break between lines or for a marker of their own.
+// Spell lines holding characters that the text document takes for a line or block break, or for
+// one of its frame markers.
 const QByteArray kBreakingSpells =
     "Ley\u2028Line,1,ElEa\n"
     "Second\u2029Page,2,dv\n"
