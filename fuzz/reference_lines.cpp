@@ -158,6 +158,7 @@ std::u16string displayText(std::string_view line, bool utf8) {
   }
   for (char16_t& c : shown) {
     if (c == 0) c = u'\u2400';
+    if (c == 0x2028 || c == 0x2029 || c == 0xFDD0 || c == 0xFDD1) c = u'\uFFFD';
   }
   return shown;
 }

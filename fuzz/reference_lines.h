@@ -43,7 +43,8 @@ Fields splitFields(std::string_view line);
 // stand for the C1 controls of the same value.
 char16_t windows1252Character(unsigned char byte);
 
-// The UTF-16 text shown for a line, with NUL shown as U+2400.
+// The UTF-16 text shown for a line: NUL shown as U+2400, and the characters a text widget would
+// take for a break or a marker (U+2028, U+2029, U+FDD0, U+FDD1) as U+FFFD.
 std::u16string displayText(std::string_view line, bool utf8);
 
 }  // namespace quorvane::reference
