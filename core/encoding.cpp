@@ -101,33 +101,46 @@ Encoding detectEncoding(std::string_view bytes) {
   return hasHighByte && isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
-void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out) {
-  out.resize(bytes.size());
+namespace {
+
+// Decodes `bytes` into `out`, which has room for bytes.size() code units: no encoding takes more
+// code units than bytes. Returns how many it wrote.
+std::size_t decodeTo(std::string_view bytes, Encoding encoding, char16_t* out) {
   if (encoding == Encoding::Windows1252) {
     const auto& table = windows1252().toUnicode;
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-      out[i] = table[static_cast<unsigned char>(bytes[i])];
-    }
-    return;
+    for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = table[static_cast<unsigned char>(bytes[i])];
+    return bytes.size();
   }
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out.data()), static_cast<int32_t>(out.size()), &length,
-                       bytes.data(), static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &status);
+  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out), static_cast<int32_t>(bytes.size()), &length, bytes.data(),
+                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &status);
   if (U_FAILURE(status)) throw std::runtime_error("Cannot convert UTF-8 text");
-  out.resize(static_cast<std::size_t>(length));
+  return static_cast<std::size_t>(length);
+}
+
+}  // namespace
+
+void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out) {
+  out.resize(bytes.size());
+  out.resize(decodeTo(bytes, encoding, out.data()));
+}
+
+std::size_t writeDisplayText(std::string_view bytes, Encoding encoding, char16_t* out) {
+  const std::size_t length = decodeTo(bytes, encoding, out);
+  for (char16_t* c = out; c != out + length; ++c) {
+    if (*c == 0) {
+      *c = kNulSymbol;
+    } else if (*c == u'\u2028' || *c == u'\u2029' || *c == u'\uFDD0' || *c == u'\uFDD1') {
+      *c = u'\uFFFD';
+    }
+  }
+  return length;
 }
 
 std::u16string toDisplayText(std::string_view bytes, Encoding encoding) {
-  std::u16string display;
-  decodeInto(bytes, encoding, display);
-  for (char16_t& c : display) {
-    if (c == 0) {
-      c = kNulSymbol;
-    } else if (c == u'\u2028' || c == u'\u2029' || c == u'\uFDD0' || c == u'\uFDD1') {
-      c = u'\uFFFD';
-    }
-  }
+  std::u16string display(bytes.size(), u'\0');
+  display.resize(writeDisplayText(bytes, encoding, display.data()));
   return display;
 }
 

@@ -37,8 +37,12 @@ const std::array<QCheckBox* TSpellfm::*, kCategoryCount> TSpellfm::kCategoryBoxe
 
 namespace {
 
-QString fromStd(std::u16string_view text) {
-  return QString(reinterpret_cast<const QChar*>(text.data()), static_cast<qsizetype>(text.size()));
+// The hit lines decoded straight into the string the results area takes.
+QString displayText(const HitLines& hits) {
+  QString text(static_cast<qsizetype>(hits.text.size()), Qt::Uninitialized);
+  const std::size_t length = writeDisplayText(hits.text, hits.encoding, reinterpret_cast<char16_t*>(text.data()));
+  text.truncate(static_cast<qsizetype>(length));
+  return text;
 }
 
 }  // namespace
@@ -156,7 +160,7 @@ std::u16string TSpellfm::categoryText() const { return CategoryEdit->text().toSt
 // All hit lines go in at once, with painting off; the area is repainted once afterwards.
 void TSpellfm::setResults(const HitLines& hits) {
   const ui::UpdatesSuspended suspended(*ResultsMemo);
-  ResultsMemo->setPlainText(fromStd(toDisplayText(hits.text, hits.encoding)));
+  ResultsMemo->setPlainText(displayText(hits));
 }
 
 void TSpellfm::setStatus(const std::string& status) {

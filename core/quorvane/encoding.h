@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,8 @@ void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out);
 // which text widgets take for breaks or markers of their own, show as U+FFFD, so that every spell
 // line shows as one line.
 std::u16string toDisplayText(std::string_view bytes, Encoding encoding);
+// The same, written to `out`, which has room for bytes.size() code units; returns how many it wrote.
+std::size_t writeDisplayText(std::string_view bytes, Encoding encoding, char16_t* out);
 
 // Typed text to the file's encoding. A character the encoding cannot hold becomes a line feed,
 // which no loaded line contains, so a filter holding one matches nothing.
