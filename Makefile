@@ -31,12 +31,12 @@ fuzz-build: deps
 	  -DQUORVANE_BENCHMARKS=OFF
 	cmake --build $(FUZZ_DIR) -j $(JOBS)
 
-# Every test, then every test again under the sanitizers, then the fuzz targets: their seeds
-# replayed and a short run of each. The fuzz build's CTest summary comes last.
+# The fuzz targets (their seeds replayed and a short run of each), every test under the
+# sanitizers, then every test of the ordinary build, whose CTest summary comes last.
 test: build asan-build fuzz-build
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_DIR) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS)
 	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
+	cd $(ASAN_DIR) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS)
+	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 # Runs each fuzz target for FUZZ_SECONDS; what it finds is kept in $(FUZZ_DIR)/fuzz/corpus, a
 # failing input as $(FUZZ_DIR)/fuzz/crash-*.
