@@ -143,15 +143,15 @@ class StartupTest : public QObject {
     QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 0 hits"));
   }
 
-  void theProgramTitleIsTheExecutablesNameCapitalised_data() {
+  void theProgramTitleIsTheExecutablesNameWithLaterLettersLowered_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("lower case") << "/usr/bin/quorvane" << "Quorvane";
+    QTest::newRow("lower case") << "/usr/bin/quorvane" << "quorvane";
     QTest::newRow("upper case with extension") << "/opt/QUORVANE.EXE" << "Quorvane";
-    QTest::newRow("last extension only") << "/x/spell.finder.bin" << "Spell.finder";
+    QTest::newRow("last extension only") << "/x/spell.finder.bin" << "spell.finder";
     QTest::newRow("mixed case") << "SpellFinder" << "Spellfinder";
   }
-  void theProgramTitleIsTheExecutablesNameCapitalised() {
+  void theProgramTitleIsTheExecutablesNameWithLaterLettersLowered() {
     QFETCH(QString, path);
     QFETCH(QString, title);
     QCOMPARE(programTitle(path), title);
