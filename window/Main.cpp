@@ -11,6 +11,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <exception>
+#include <new>
 
 #include "quorvane/encoding.h"
 #include "quorvane/search.h"
@@ -83,12 +84,16 @@ void TSpellfm::connectHandlers() {
 // The one place where failures end: a handler stops at its failure, the user is told, and the
 // program goes on with the next event.
 void TSpellfm::runHandler(Handler handler, QObject* sender) {
+  QString failure;
   try {
     (this->*handler)(sender);
-  } catch (const std::exception& failure) {
-    errorBox_.show(programTitle(QCoreApplication::applicationFilePath()),
-                   QString::fromLocal8Bit(failure.what()) + QLatin1Char('.'));
+    return;
+  } catch (const std::bad_alloc&) {
+    failure = QStringLiteral("There is not enough memory to finish this");
+  } catch (const std::exception& error) {
+    failure = QString::fromLocal8Bit(error.what());
   }
+  errorBox_.show(programTitle(QCoreApplication::applicationFilePath()), failure + QLatin1Char('.'));
 }
 
 void TSpellfm::closeEvent(QCloseEvent* event) {

@@ -39,6 +39,12 @@ class ShowCounter : public QObject {
   QString name_;
 };
 
+// An open-file dialog that runs out of memory when asked.
+class ExhaustedOpenFileDialog : public ui::OpenFileDialog {
+ public:
+  std::optional<QString> choose(const ui::OpenFileSettings&) override { throw std::bad_alloc(); }
+};
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -123,6 +129,15 @@ class StartupTest : public QObject {
     QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 0 hits"));
     QCOMPARE(started->ResultsMemo->toPlainText(), QString());
     QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+  }
+
+  void runningOutOfMemoryIsReportedInPlainWords() {
+    ExhaustedOpenFileDialog dialog;
+    RecordingErrorBox errorBox;
+    TSpellfm window(dialog, errorBox);
+    QCOMPARE(errorBox.shown.size(), std::size_t{1});
+    QCOMPARE(errorBox.shown.front().text, QStringLiteral("There is not enough memory to finish this."));
+    QCOMPARE(resultLines(window), kDesignLines);
   }
 
   void loadFailuresAreReportedByName_data() {
