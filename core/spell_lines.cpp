@@ -81,12 +81,13 @@ LoadError notEnoughMemory(const std::string& path) {
 void SpellLines::loadFile(const std::string& path) {
   clear();
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
-  if (file.get() < 0) throw LoadError("Cannot open file " + fullPath(path));
   struct stat status {};
-  if (::fstat(file.get(), &status) != 0) throw LoadError("Cannot open file " + fullPath(path));
-  if (!S_ISREG(status.st_mode)) {
+  // What cannot even be opened (a socket) may still be known as no regular file by its name.
+  const bool known = file.get() >= 0 ? ::fstat(file.get(), &status) == 0 : ::stat(path.c_str(), &status) == 0;
+  if (known && !S_ISREG(status.st_mode)) {
     throw LoadError("Cannot open file " + fullPath(path) + ": it is not a regular file");
   }
+  if (file.get() < 0 || !known) throw LoadError("Cannot open file " + fullPath(path));
 
   if (static_cast<std::uintmax_t>(status.st_size) > physicalMemory()) throw notEnoughMemory(path);
 

@@ -1,7 +1,9 @@
 #include "quorvane/spell_lines.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -176,10 +178,18 @@ TEST_F(LoadFile, AMissingFileIsReportedWithItsFullPath) {
 TEST_F(LoadFile, WhatIsNoRegularFileIsRefusedWithoutReadingIt) {
   const std::string fifo = (folder_ / "fifo").string();
   ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-  for (const std::string& path : {folder_.string(), fifo, std::string("/dev/zero")}) {
+  const std::string socketPath = (folder_ / "socket").string();
+  const int listening = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(listening, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  socketPath.copy(address.sun_path, sizeof(address.sun_path) - 1);
+  ASSERT_EQ(::bind(listening, reinterpret_cast<const sockaddr*>(&address), sizeof(address)), 0);
+  for (const std::string& path : {folder_.string(), fifo, socketPath, std::string("/dev/zero")}) {
     EXPECT_EQ(loadError(path), "Cannot open file " + path + ": it is not a regular file");
     EXPECT_TRUE(lines_.empty());
   }
+  ::close(listening);
 }
 
 TEST_F(LoadFile, AReadErrorIsReportedNotTakenForTheEndOfTheFile) {
