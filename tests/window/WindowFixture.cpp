@@ -3,6 +3,8 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 
 namespace quorvane::test {
 
@@ -13,7 +15,15 @@ QStringList linesOf(const QByteArray& spells) {
 }
 
 QStringList resultLines(const TSpellfm& window) {
-  return window.ResultsMemo->toPlainText().split(u'\n');
+  QStringList lines;
+  const QTextDocument& document = *window.ResultsMemo->document();
+  if (document.isEmpty()) return lines;
+  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) lines << block.text();
+  return lines;
+}
+
+void clickCaption(QAbstractButton* button) {
+  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 3, button->height() / 2));
 }
 
 SpellFile::SpellFile(const QByteArray& spells) : path_(folder_.filePath(QStringLiteral("spells.txt"))) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QAbstractButton>
 #include <QByteArray>
 #include <QDir>
 #include <QString>
@@ -34,8 +35,11 @@ inline const QStringList kDesignLines{"Lt\tElectricity", "Lu\tLunar magic", "So\
 // The spell list's lines as the results area shows them.
 QStringList linesOf(const QByteArray& spells);
 
-// The lines of the results area.
+// The lines of the results area, one a text block; an empty area shows none.
 QStringList resultLines(const TSpellfm& window);
+
+// A click on the caption of a check box or radio button, away from its indicator.
+void clickCaption(QAbstractButton* button);
 
 // A spell file in a folder of its own, removed with it.
 class SpellFile {

@@ -30,11 +30,6 @@ const QString kNoSearchYet = QStringLiteral("Statuspanel");
 
 void nothing(TSpellfm&) {}
 
-// A click on the caption of a check box or radio button, away from its indicator.
-void clickCaption(QAbstractButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 3, button->height() / 2));
-}
-
 void clickIndicator(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(6, button->height() / 2));
 }

@@ -13,7 +13,6 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QTextBlock>
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -215,15 +214,6 @@ const QByteArray kBreakingSpells =
     "Frame\uFDD1End,4,mm\n"
     "Café,5,en\n";
 
-// The lines of the results area; an empty area shows none.
-QStringList shownLines(const TSpellfm& window) {
-  QStringList lines;
-  const QTextDocument& document = *window.ResultsMemo->document();
-  if (document.isEmpty()) return lines;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) lines << block.text();
-  return lines;
-}
-
 QStringList sorted(QStringList lines) {
   std::sort(lines.begin(), lines.end());
   return lines;
@@ -259,10 +249,6 @@ void typeOver(QLineEdit* edit, const QString& text) {
   edit->setFocus();
   QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
   type(edit, text);
-}
-
-void clickCaption(QAbstractButton* button) {
-  QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 3, button->height() / 2));
 }
 
 }  // namespace
@@ -325,11 +311,11 @@ class HostileFilesTest : public QObject {
     const std::vector<RecordingErrorBox::Shown>& shown = started.errorBox().shown;
     if (file.error.isEmpty()) {
       QVERIFY2(shown.empty(), shown.empty() ? "" : qPrintable(shown.front().text));
-      QCOMPARE(shownLines(window), file.lines);
+      QCOMPARE(resultLines(window), file.lines);
     } else {
       QCOMPARE(shown.size(), std::size_t{1});
       QCOMPARE(shown.front().text, file.error);
-      QCOMPARE(shownLines(window), kDesignLines);
+      QCOMPARE(resultLines(window), kDesignLines);
     }
     QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
 
@@ -337,13 +323,13 @@ class HostileFilesTest : public QObject {
     typeOver(window.MaxPoints, QStringLiteral("32767"));
     QTest::mouseClick(window.Button1, Qt::LeftButton);
     QCOMPARE(window.Statuspanel->text(), hitsText(file.lines.size()));
-    QCOMPARE(sorted(shownLines(window)), sorted(file.lines));
+    QCOMPARE(sorted(resultLines(window)), sorted(file.lines));
 
     clickCaption(window.cbAutoUpdate);
     type(window.NameEdit, filter);
     const QStringList named = withNameHolding(file.lines, filter);
     QCOMPARE(window.Statuspanel->text(), hitsText(named.size()));
-    QCOMPARE(sorted(shownLines(window)), sorted(named));
+    QCOMPARE(sorted(resultLines(window)), sorted(named));
     QCOMPARE(shown.size(), std::size_t{file.error.isEmpty() ? 0u : 1u});
   }
 };
