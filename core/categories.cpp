@@ -1,7 +1,5 @@
 #include "quorvane/categories.h"
 
-#include <algorithm>
-
 #include "quorvane/encoding.h"
 #include "quorvane/search_form.h"
 #include "quorvane/text.h"
@@ -47,13 +45,14 @@ const std::array<CategoryBox, kCategoryCount> kCategoryTable = {{
 
 namespace {
 
-// Typed codes, lowercased, split at every run of spaces.
+// Typed codes, lowercased, split at every run of spaces: an empty code between two spaces, or
+// before a leading one, is passed over.
 void appendTypedCodes(std::string_view typed, WantedCategories& wanted) {
-  std::size_t start = 0;
-  while ((start = typed.find_first_not_of(' ', start)) != std::string_view::npos) {
-    const std::size_t end = std::min(typed.find(' ', start), typed.size());
-    wanted.push_back(lowercase(typed.substr(start, end - start)));
-    start = end;
+  std::string text = lowercase(typed);
+  std::string code;
+  while (!text.empty()) {
+    SplitString(text, " ", code, text);
+    if (!code.empty()) wanted.push_back(code);
   }
 }
 

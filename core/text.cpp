@@ -36,14 +36,14 @@ std::size_t findSeparator(std::string_view sep, std::string_view text) {
 
 }  // namespace
 
-std::string leftof(std::string_view sep, std::string_view text) {
+std::string_view leftof(std::string_view sep, std::string_view text) {
   const std::size_t at = findSeparator(sep, text);
-  return at == std::string_view::npos ? std::string() : std::string(text.substr(0, at));
+  return at == std::string_view::npos ? std::string_view() : text.substr(0, at);
 }
 
-std::string Rightof(std::string_view sep, std::string_view text) {
+std::string_view Rightof(std::string_view sep, std::string_view text) {
   const std::size_t at = findSeparator(sep, text);
-  return at == std::string_view::npos ? std::string(text) : std::string(text.substr(at + 1));
+  return at == std::string_view::npos ? text : text.substr(at + 1);
 }
 
 void SplitString(std::string text, std::string_view sep, std::string& first, std::string& rest) {
@@ -58,18 +58,8 @@ void SplitString(std::string text, std::string_view sep, std::string& first, std
 }
 
 LineFields divideLine(std::string_view line) {
-  LineFields fields;
-  std::string_view remainder = line;
-  if (const std::size_t comma = line.find(','); comma != std::string_view::npos) {
-    fields.name = line.substr(0, comma);
-    remainder = line.substr(comma + 1);
-  }
-  fields.categories = remainder;
-  if (const std::size_t comma = remainder.find(','); comma != std::string_view::npos) {
-    fields.points = remainder.substr(0, comma);
-    fields.categories = remainder.substr(comma + 1);
-  }
-  return fields;
+  const std::string_view remainder = Rightof(",", line);
+  return {leftof(",", line), leftof(",", remainder), Rightof(",", remainder)};
 }
 
 }  // namespace quorvane

@@ -19,10 +19,11 @@ std::string_view cutToMaxLength(std::string_view text, Encoding encoding);
 void lowercaseInPlace(std::string& text);
 std::string lowercase(std::string_view text);
 
-// The characters before the first `sep`; empty when `sep` does not occur.
-std::string leftof(std::string_view sep, std::string_view text);
+// The characters before the first `sep`; empty when `sep` does not occur. A view into `text`.
+std::string_view leftof(std::string_view sep, std::string_view text);
 // Everything after the character where `sep` first occurs; all of `text` when it does not occur.
-std::string Rightof(std::string_view sep, std::string_view text);
+// A view into `text`.
+std::string_view Rightof(std::string_view sep, std::string_view text);
 // First and Rest around the first `sep`; First = text and Rest empty when `sep` does not occur.
 // `text` is taken by value, so it may be the same string as `first` or `rest`.
 void SplitString(std::string text, std::string_view sep, std::string& first, std::string& rest);
