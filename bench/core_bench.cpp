@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -10,10 +9,8 @@
 #include <string>
 #include <string_view>
 
-#include "quorvane/categories.h"
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
-#include "quorvane/search_form.h"
 #include "quorvane/spell_lines.h"
 #include "spell_file_generator.h"
 
@@ -21,9 +18,8 @@ namespace {
 
 using quorvane::Collation;
 using quorvane::HitLines;
-using quorvane::kCategoryCount;
-using quorvane::kCategoryTable;
 using quorvane::Search;
+using quorvane::SearchCriteria;
 using quorvane::SortOrder;
 using quorvane::SpellLines;
 
@@ -52,43 +48,6 @@ Search& preparedSearch(std::int64_t lineCount) {
   return *found->second;
 }
 
-// The criteria of one search, and what the search handed back.
-class BenchForm : public quorvane::SearchForm {
- public:
-  std::u16string name;
-  std::int32_t min = 0;
-  std::int32_t max = 250;
-  int sort = 0;
-  std::array<bool, kCategoryCount> ticked{};
-
-  std::size_t hitCount = 0;
-  std::size_t hitBytes = 0;
-
-  void tick(std::string_view code) {
-    for (std::size_t box = 0; box < kCategoryCount; ++box) {
-      if (kCategoryTable[box].code == code) ticked[box] = true;
-    }
-  }
-
-  std::u16string nameText() const override { return name; }
-  std::int32_t minPoints() const override { return min; }
-  std::int32_t maxPoints() const override { return max; }
-  int sortIndex() const override { return sort; }
-  bool categoriesShown() const override { return true; }
-  bool categoryTicked(std::size_t box) const override { return ticked[box]; }
-  std::string categoryCode(std::size_t box) const override {
-    return std::string(kCategoryTable[box].code);
-  }
-  std::u16string categoryText() const override { return {}; }
-
-  void setResults(const HitLines& hits) override {
-    hitCount = hits.count;
-    hitBytes = hits.text.size();
-    benchmark::DoNotOptimize(hits.text.data());
-  }
-  void setStatus(const std::string& status) override { benchmark::DoNotOptimize(status.data()); }
-};
-
 void fileSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 }
@@ -114,45 +73,44 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Apply(fileSizes);
 
-void runSearches(benchmark::State& state, BenchForm& form) {
+void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
   Search& search = preparedSearch(state.range(0));
-  // The first search sizes the hit text; later ones reuse it, as in a session of the window.
-  search.RunSearch(form);
+  // The first search sizes the hit list; later ones reuse it, as in a session of the window.
+  std::size_t hitCount = search.RunSearch(criteria).count();
   for (auto _ : state) {
-    search.RunSearch(form);
-    benchmark::DoNotOptimize(form.hitCount);
+    const HitLines& hits = search.RunSearch(criteria);
+    benchmark::DoNotOptimize(hits.lines.data());
+    hitCount = hits.count();
   }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * form.hitBytes));
-  state.counters["hits"] = static_cast<double>(form.hitCount);
+  state.counters["hits"] = static_cast<double>(hitCount);
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(state.range(0)),
                          benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Every line is a hit: no name filter, no codes, and bounds around every points value.
-void searchEveryLine(benchmark::State& state, int sortIndex) {
-  BenchForm form;
-  form.min = std::numeric_limits<std::int32_t>::min();
-  form.max = std::numeric_limits<std::int32_t>::max();
-  form.sort = sortIndex;
-  runSearches(state, form);
-  if (form.hitCount != static_cast<std::size_t>(state.range(0))) {
+void searchEveryLine(benchmark::State& state, SortOrder order) {
+  SearchCriteria criteria;
+  criteria.lowest = std::numeric_limits<std::int32_t>::min();
+  criteria.highest = std::numeric_limits<std::int32_t>::max();
+  criteria.order = order;
+  runSearches(state, criteria);
+  if (preparedSearch(state.range(0)).RunSearch(criteria).count() != static_cast<std::size_t>(state.range(0))) {
     state.SkipWithError("not every line was a hit");
   }
 }
 
-void BM_SearchAll(benchmark::State& state) { searchEveryLine(state, 0); }
+void BM_SearchAll(benchmark::State& state) { searchEveryLine(state, SortOrder::Alphabetical); }
 BENCHMARK(BM_SearchAll)->Apply(fileSizes);
 
-void BM_SearchAllPoints(benchmark::State& state) { searchEveryLine(state, 1); }
+void BM_SearchAllPoints(benchmark::State& state) { searchEveryLine(state, SortOrder::Points); }
 BENCHMARK(BM_SearchAllPoints)->Apply(fileSizes);
 
 void BM_SearchNarrow(benchmark::State& state) {
-  BenchForm form;
-  form.name = u"fire";
-  form.tick("ne");
-  form.tick("Su");
-  runSearches(state, form);
+  SearchCriteria criteria;
+  criteria.name = u"fire";
+  criteria.tickedCodes = {"ne", "Su"};
+  runSearches(state, criteria);
 }
 BENCHMARK(BM_SearchNarrow)->Apply(fileSizes);
 

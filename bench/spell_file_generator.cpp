@@ -4,7 +4,7 @@
 #include <random>
 #include <string_view>
 
-#include "quorvane/categories.h"
+#include "window/CategoryTable.h"
 
 namespace quorvane::bench {
 namespace {

@@ -1,8 +1,8 @@
 #include "quorvane/search.h"
 
 #include <algorithm>
+#include <numeric>
 
-#include "quorvane/search_form.h"
 #include "quorvane/text.h"
 
 namespace quorvane {
@@ -71,52 +71,12 @@ class SortKeys {
 
 }  // namespace
 
-void appendPointsOrderLine(const LineFields& fields, Encoding encoding, std::string& out) {
+void appendPointsOrderLine(std::string_view line, Encoding encoding, std::string& out) {
+  const LineFields fields = divideLine(line);
   const std::size_t start = out.size();
   out.append(fields.points).append(1, ',').append(fields.name).append(1, ',').append(fields.categories);
   const std::string_view appended = std::string_view(out).substr(start);
   out.resize(start + cutToMaxLength(appended, encoding).size());
-}
-
-void HitLines::clear() {
-  text.clear();
-  count = 0;
-}
-
-void HitLines::append(std::string_view line) {
-  startLine();
-  text.append(line);
-}
-
-
-void HitLines::appendLines(std::string_view joined, std::size_t lineCount) {
-  if (lineCount == 0) return;
-  startLine();
-  text.append(joined);
-  count += lineCount - 1;
-}
-
-void HitLines::startLine() {
-  if (count++ > 0) text.push_back('\n');
-}
-
-std::vector<std::string_view> HitLines::lines() const {
-  std::vector<std::string_view> split;
-  if (count == 0) return split;
-  split.reserve(count);
-  const std::string_view all(text);
-  std::size_t start = 0;
-  for (std::size_t end; (end = all.find('\n', start)) != std::string_view::npos; start = end + 1) {
-    split.push_back(all.substr(start, end - start));
-  }
-  split.push_back(all.substr(start));
-  return split;
-}
-
-std::string pointsOrderLine(std::string_view line, Encoding encoding) {
-  std::string out;
-  appendPointsOrderLine(divideLine(line), encoding, out);
-  return out;
 }
 
 std::string statusText(std::size_t hitCount) { return "There were " + std::to_string(hitCount) + " hits"; }
@@ -139,88 +99,55 @@ void Search::forgetOrders() {
 }
 
 const HitLines& Search::listAllLines() {
-  hitLines_.clear();
-  hitLines_.encoding = spellLines_.encoding();
-  hitLines_.text.reserve(spellLines_.size() * 2);
-  for (std::size_t i = 0; i < spellLines_.size(); ++i) hitLines_.append(spellLines_.line(i));
+  hitLines_.order = SortOrder::Alphabetical;
+  hitLines_.lines.resize(spellLines_.size());
+  std::iota(hitLines_.lines.begin(), hitLines_.lines.end(), 0u);
   return hitLines_;
 }
 
-const Search::LineOrder& Search::lineOrder(SortOrder sortOrder) {
+std::string_view Search::hitLine(std::uint32_t line, SortOrder order, std::string& scratch) const {
+  if (order == SortOrder::Alphabetical) return spellLines_.line(line);
+  scratch.clear();
+  appendPointsOrderLine(spellLines_.line(line), spellLines_.encoding(), scratch);
+  return scratch;
+}
+
+const std::vector<std::uint32_t>& Search::order(SortOrder sortOrder) {
   auto& cached = sortOrder == SortOrder::Alphabetical ? alphabeticalOrder_ : pointsOrder_;
   if (cached) return *cached;
 
   const std::size_t count = spellLines_.size();
-  const Encoding encoding = spellLines_.encoding();
   const bool pointsOrder = sortOrder == SortOrder::Points;
-  std::string hitLine;
-  auto hitLineOf = [&](std::size_t i) -> std::string_view {
-    if (!pointsOrder) return spellLines_.line(i);
-    hitLine.clear();
-    appendPointsOrderLine(spellLines_.fields(i), encoding, hitLine);
-    return hitLine;
-  };
-
-  LineOrder order;
-  {
-    SortKeys keys(collation_, encoding, count);
-    for (std::size_t i = 0; i < count; ++i) keys.add(hitLineOf(i), pointsOrder ? spellLines_.pointsValue(i) : 0);
-    order.lines = keys.sortedLineNumbers();
+  SortKeys keys(collation_, spellLines_.encoding(), count);
+  std::string scratch;
+  for (std::uint32_t i = 0; i < count; ++i) {
+    keys.add(hitLine(i, sortOrder, scratch), pointsOrder ? spellLines_.pointsValue(i) : 0);
   }
-  order.lengths.reserve(count);
-  for (const std::uint32_t i : order.lines) {
-    const std::string_view text = hitLineOf(i);
-    order.lengths.push_back(static_cast<std::uint16_t>(text.size()));
-    order.text.append(text).push_back('\n');
-  }
-  cached = std::move(order);
+  cached = keys.sortedLineNumbers();
   return *cached;
 }
 
-// Tests the lines in file order, then copies the hits from the text laid out in the wanted order,
-// a run of consecutive hits at a time: both passes read memory front to back.
-void Search::RunSearch(SearchForm& form) {
+// Tests the lines in file order, then lists the hits in the wanted order.
+const HitLines& Search::RunSearch(const SearchCriteria& criteria) {
   const Encoding encoding = spellLines_.encoding();
-  GetCategories(form, wantedCategories_, encoding);
-  hitLines_.clear();
-  hitLines_.encoding = encoding;
-
-  const std::string nameFilter = lowercase(toFileText(form.nameText(), encoding));
-  const std::int32_t lowest = form.minPoints();
-  const std::int32_t highest = form.maxPoints();
+  GetCategories(criteria, encoding, wantedCategories_);
+  const std::string nameFilter = lowercase(toFileText(criteria.name, encoding));
 
   const std::size_t count = spellLines_.size();
   isHit_.assign(count, 0);
   for (std::size_t i = 0; i < count; ++i) {
     const std::int32_t points = spellLines_.pointsValue(i);
-    if (points != -1 && (points < lowest || points > highest)) continue;
-    const LineFields fields = spellLines_.lowercasedFields(i);
-    if (!nameFilter.empty() && fields.name.find(nameFilter) == std::string_view::npos) continue;
-    isHit_[i] = MatchCategory(wantedCategories_, fields.categories);
+    if (points != -1 && (points < criteria.lowest || points > criteria.highest)) continue;
+    if (!nameFilter.empty() && spellLines_.lowercasedName(i).find(nameFilter) == std::string_view::npos) continue;
+    isHit_[i] = MatchCategory(wantedCategories_, spellLines_.lowercasedCategories(i));
   }
 
-  const LineOrder& order = lineOrder(form.sortIndex() == 0 ? SortOrder::Alphabetical : SortOrder::Points);
-  const std::string_view orderedText(order.text);
-  std::size_t offset = 0;
-  std::size_t runStart = 0;
-  std::size_t runLength = 0;
-  auto copyRun = [&] {
-    // The run's text without the line feed after its last line.
-    hitLines_.appendLines(orderedText.substr(runStart, offset - runStart - 1), runLength);
-    runLength = 0;
-  };
-  for (std::size_t k = 0; k < count; ++k) {
-    if (isHit_[order.lines[k]]) {
-      if (runLength++ == 0) runStart = offset;
-    } else if (runLength > 0) {
-      copyRun();
-    }
-    offset += order.lengths[k] + 1u;
+  hitLines_.order = criteria.order;
+  hitLines_.lines.clear();
+  for (const std::uint32_t line : order(criteria.order)) {
+    if (isHit_[line]) hitLines_.lines.push_back(line);
   }
-  if (runLength > 0) copyRun();
-
-  form.setResults(hitLines_);
-  form.setStatus(statusText(hitLines_.count));
+  return hitLines_;
 }
 
 }  // namespace quorvane

@@ -95,7 +95,7 @@ void SpellLines::loadFile(const std::string& path) {
   try {
     std::string bytes;
     readError = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
-    build(std::move(bytes));
+    build(std::move(bytes), fullPath(path));
   } catch (const std::bad_alloc&) {
     clear();
     throw notEnoughMemory(path);
@@ -106,7 +106,7 @@ void SpellLines::loadFile(const std::string& path) {
   }
 }
 
-void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes)); }
+void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes), "(loaded text)"); }
 
 void SpellLines::clear() {
   buffer_ = std::string();
@@ -119,21 +119,9 @@ std::size_t SpellLines::memoryUsed() const {
   return buffer_.capacity() + lowercased_.capacity() + index_.capacity() * sizeof(Entry);
 }
 
-LineFields SpellLines::fieldsOf(const std::string& from, std::size_t i) const {
-  const std::string_view line = text(from, i);
-  const Entry& entry = index_[i];
-  if (entry.firstComma == kNoComma) return {{}, {}, line};
-  if (entry.secondComma == kNoComma) {
-    return {line.substr(0, entry.firstComma), {}, line.substr(entry.firstComma + 1u)};
-  }
-  return {line.substr(0, entry.firstComma),
-          line.substr(entry.firstComma + 1u, entry.secondComma - entry.firstComma - 1u),
-          line.substr(entry.secondComma + 1u)};
-}
-
 // Cuts the text at its first Ctrl-Z, decides its encoding, then moves each line, cut to the
 // longest text allowed, to the front of the same buffer and indexes it.
-void SpellLines::build(std::string&& bytes) {
+void SpellLines::build(std::string&& bytes, std::string_view source) {
   clear();
   if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
 
@@ -157,23 +145,18 @@ void SpellLines::build(std::string&& bytes) {
     std::memmove(bytes.data() + written, line.data(), line.size());
     const std::string_view stored(bytes.data() + written, line.size());
 
-    Entry entry{written, static_cast<std::uint16_t>(stored.size()), kNoComma, kNoComma, -1};
-    if (const std::size_t first = stored.find(','); first != std::string_view::npos) {
-      entry.firstComma = static_cast<std::uint16_t>(first);
-      if (const std::size_t second = stored.find(',', first + 1); second != std::string_view::npos) {
-        entry.secondComma = static_cast<std::uint16_t>(second);
-      }
-    }
-    index_.push_back(entry);
-    index_.back().points = quorvane::pointsValue(fieldsOf(bytes, index_.size() - 1).points);
+    const LineFields fields = divideLine(stored);
+    index_.push_back({written, static_cast<std::uint16_t>(stored.size()), static_cast<std::uint16_t>(fields.name.size()),
+                      static_cast<std::uint16_t>(fields.categories.data() - stored.data()),
+                      quorvane::pointsValue(fields.points)});
     written += stored.size();
 
     read = end;
     if (read < size) read += (bytes[read] == '\r' && read + 1 < size && bytes[read + 1] == '\n') ? 2 : 1;
   }
-  if (index_.size() > std::numeric_limits<std::uint32_t>::max()) {
+  if (index_.size() > kMaxLines) {
     clear();
-    throw LoadError("The file has more lines than Quorvane can search");
+    throw LoadError("Cannot load file " + std::string(source) + ": it has more lines than Quorvane can search");
   }
 
   bytes.resize(written);

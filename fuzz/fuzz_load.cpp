@@ -36,13 +36,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       check(line.size() <= kMaxCharacters, "at most 255 bytes" + at);
     }
     check(line.find('\x1A') == std::string_view::npos, "no entry holds a Ctrl-Z" + at);
-    check(lines.lowercasedLine(i) == lowercaseAtoZ(line), "lowercasing changes A-Z only" + at);
 
     const quorvane::LineFields fields = lines.fields(i);
     const Fields expectedFields = splitFields(line);
     check(fields.name == expectedFields.name && fields.points == expectedFields.points &&
               fields.categories == expectedFields.categories,
           "the line splits at its first two commas" + at);
+    check(lines.lowercasedName(i) == lowercaseAtoZ(expectedFields.name) &&
+              lines.lowercasedCategories(i) == lowercaseAtoZ(expectedFields.categories),
+          "the search matches the name and categories lowercased, A-Z only" + at);
     check(lines.pointsValue(i) == pointsOf(expectedFields.points), "the points value of the points text" + at);
     check(quorvane::toDisplayText(line, lines.encoding()) == displayText(line, utf8),
           "the line is shown as its encoding reads" + at);

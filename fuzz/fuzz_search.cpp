@@ -2,11 +2,12 @@
 // and the status line counts them.
 //
 // Input, a fixed-size header and then the file: a flags byte (bit 0: category group hidden; bits
-// 1-2: collation locale; bit 3: points order, with bits 4-7 choosing which non-zero sort index);
+// 1-2: collation locale; bit 3: points order; bits 4-7 unused);
 // a count byte and 4 bytes naming ticked boxes; the lowest and highest points (32-bit
 // little-endian); the name filter (a length byte and 6 UTF-16 little-endian units) and the typed
 // codes (a length byte and 12 units).
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -14,13 +15,13 @@
 #include <vector>
 
 #include "check.h"
-#include "fake_form.h"
-#include "quorvane/categories.h"
+#include "quorvane/search_criteria.h"
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
 #include "reference_lines.h"
 #include "reference_points.h"
 #include "reference_search.h"
+#include "window/CategoryTable.h"
 
 using namespace quorvane::reference;
 
@@ -58,21 +59,17 @@ class InputReader {
   std::string_view rest_;
 };
 
-// The plain form of the core's tests, also checking that the hit lines it is handed hold as many
-// lines as they count.
-struct Form : quorvane::testing_support::FakeForm {
-  void setResults(const quorvane::HitLines& hits) override {
-    FakeForm::setResults(hits);
-    check(results.size() == hits.count, "the hit lines hold as many lines as they count");
-  }
-};
+Criteria referenceCriteria(const quorvane::SearchCriteria& criteria) {
+  return {criteria.name,   criteria.lowest,      criteria.highest,    criteria.order == quorvane::SortOrder::Points,
+          criteria.categoriesShown, criteria.tickedCodes, criteria.typedCodes};
+}
 
-Criteria criteriaOf(const Form& form) {
-  Criteria criteria{form.name, form.low, form.high, form.sort != 0, form.shown, {}, form.typedCodes};
-  for (std::size_t box = 0; box < quorvane::kCategoryCount; ++box) {
-    if (form.ticked[box]) criteria.tickedCodes.push_back(form.categoryCode(box));
-  }
-  return criteria;
+// The texts of the hit lines, as the window shows them.
+std::vector<std::string> textsOf(const quorvane::Search& search, const quorvane::HitLines& hits) {
+  std::vector<std::string> texts;
+  std::string scratch;
+  for (const std::uint32_t line : hits.lines) texts.emplace_back(search.hitLine(line, hits.order, scratch));
+  return texts;
 }
 
 // The points value a hit line in points order starts with.
@@ -94,62 +91,67 @@ void checkSorted(const std::vector<std::string>& results, bool pointsOrder, cons
   }
 }
 
-void searchAndCheck(quorvane::Search& search, const File& file, Form& form, const quorvane::Collation& collation) {
-  form.resultUpdates = 0;
-  form.status.clear();
-  search.RunSearch(form);
-  check(form.resultUpdates == 1, "a search hands over its hit lines once");
+std::vector<std::string> searchAndCheck(quorvane::Search& search, const File& file,
+                                        const quorvane::SearchCriteria& criteria, const quorvane::Collation& collation) {
+  const quorvane::HitLines& found = search.RunSearch(criteria);
+  check(found.order == criteria.order, "the hits read in the order searched for");
+  const std::vector<std::string> results = textsOf(search, found);
+  std::vector<std::string> expected = hits(file, referenceCriteria(criteria));
+  check(quorvane::statusText(found.count()) == "There were " + std::to_string(expected.size()) + " hits",
+        "the status counts the hits");
+  checkSorted(results, criteria.order == quorvane::SortOrder::Points, collation, search.spellLines().encoding());
 
-  std::vector<std::string> expected = hits(file, criteriaOf(form));
-  check(form.status == "There were " + std::to_string(expected.size()) + " hits", "the status counts the hits");
-  checkSorted(form.results, form.sort != 0, collation, search.spellLines().encoding());
-
-  std::vector<std::string> listed = form.results;
+  std::vector<std::string> listed = results;
   std::sort(listed.begin(), listed.end());
   std::sort(expected.begin(), expected.end());
   check(listed == expected, "the hits are the lines the criteria pick");
+  return results;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   InputReader input(std::string_view(reinterpret_cast<const char*>(data), size));
-  Form form;
+  quorvane::SearchCriteria criteria;
   const std::uint8_t flags = input.byte();
-  form.shown = (flags & 1) == 0;
+  criteria.categoriesShown = (flags & 1) == 0;
   static const char* const kLocales[] = {"", "de", "sv", "tr"};
   const char* const locale = kLocales[(flags >> 1) & 3];
-  const int pointsIndex = (flags >> 4) == 15 ? -1 : 1 + (flags >> 4);
-  form.sort = (flags & 8) != 0 ? pointsIndex : 0;
+  criteria.order = (flags & 8) != 0 ? quorvane::SortOrder::Points : quorvane::SortOrder::Alphabetical;
   const std::uint8_t tickCount = input.byte() % 5;
+  std::array<bool, quorvane::kCategoryCount> ticked{};
   for (std::uint8_t slot = 0; slot < 4; ++slot) {
     const std::uint8_t box = input.byte();
-    if (slot < tickCount) form.ticked[box % quorvane::kCategoryCount] = true;
+    if (slot < tickCount) ticked[box % quorvane::kCategoryCount] = true;
   }
-  form.low = static_cast<std::int32_t>(input.littleEndian(4));
-  form.high = static_cast<std::int32_t>(input.littleEndian(4));
-  form.name = input.typed(6);
-  form.typedCodes = input.typed(12);
+  // The window passes the ticked boxes' codes in the boxes' order.
+  for (std::size_t box = 0; box < quorvane::kCategoryCount; ++box) {
+    if (ticked[box]) criteria.tickedCodes.emplace_back(quorvane::kCategoryTable[box].code);
+  }
+  criteria.lowest = static_cast<std::int32_t>(input.littleEndian(4));
+  criteria.highest = static_cast<std::int32_t>(input.littleEndian(4));
+  criteria.name = input.typed(6);
+  criteria.typedCodes = input.typed(12);
 
   const std::string_view bytes = input.rest();
   quorvane::Search search{quorvane::Collation(locale)};
   search.loadBytes(bytes);
   const File file = readFile(bytes);
   check((search.spellLines().encoding() == quorvane::Encoding::Utf8) == file.utf8, "the file's encoding");
-  const std::vector<std::string_view> allLines = search.listAllLines().lines();
+  const std::vector<std::string> allLines = textsOf(search, search.listAllLines());
   check(std::equal(allLines.begin(), allLines.end(), file.lines.begin(), file.lines.end()),
         "before any search every line is listed, in file order");
 
   // Both orders on the same search, as a user switching the order does, then the first again,
   // which lists the same lines in the same order.
   const quorvane::Collation collation(locale);
-  const int firstSort = form.sort;
-  searchAndCheck(search, file, form, collation);
-  const std::vector<std::string> firstResults = form.results;
-  form.sort = firstSort == 0 ? pointsIndex : 0;
-  searchAndCheck(search, file, form, collation);
-  form.sort = firstSort;
-  search.RunSearch(form);
-  check(form.results == firstResults, "searching again lists the same lines in the same order");
+  const std::vector<std::string> firstResults = searchAndCheck(search, file, criteria, collation);
+  const quorvane::SortOrder firstOrder = criteria.order;
+  criteria.order = firstOrder == quorvane::SortOrder::Alphabetical ? quorvane::SortOrder::Points
+                                                                   : quorvane::SortOrder::Alphabetical;
+  searchAndCheck(search, file, criteria, collation);
+  criteria.order = firstOrder;
+  check(textsOf(search, search.RunSearch(criteria)) == firstResults,
+        "searching again lists the same lines in the same order");
   return 0;
 }

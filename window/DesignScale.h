@@ -16,8 +16,6 @@ class DesignScale {
 
   DesignScale(const QFont& windowFont, double dotsPerInch);
 
-  double factor() const { return factor_; }
-
   // An edge's design position, scaled and rounded.
   int edge(int designPosition) const;
   // The distance between two scaled edges.

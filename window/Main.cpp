@@ -38,10 +38,17 @@ const std::array<QCheckBox* TSpellfm::*, kCategoryCount> TSpellfm::kCategoryBoxe
 
 namespace {
 
-// The hit lines decoded straight into the string the results area takes.
-QString displayText(const HitLines& hits) {
-  QString text(static_cast<qsizetype>(hits.text.size()), Qt::Uninitialized);
-  const std::size_t length = writeDisplayText(hits.text, hits.encoding, reinterpret_cast<char16_t*>(text.data()));
+// The hit lines joined by line feeds, decoded straight into the string the results area takes.
+QString displayText(const Search& search, const HitLines& hits) {
+  std::string joined;
+  std::string scratch;
+  for (std::size_t k = 0; k < hits.count(); ++k) {
+    if (k > 0) joined.push_back('\n');
+    joined.append(search.hitLine(hits.lines[k], hits.order, scratch));
+  }
+  QString text(static_cast<qsizetype>(joined.size()), Qt::Uninitialized);
+  const std::size_t length =
+      writeDisplayText(joined, search.spellLines().encoding(), reinterpret_cast<char16_t*>(text.data()));
   text.truncate(static_cast<qsizetype>(length));
   return text;
 }
@@ -108,13 +115,13 @@ void TSpellfm::FormCreate(QObject*) {
     startCancelled_ = true;
     return;
   }
-  lists_ = std::make_unique<Search>();
+  search_ = std::make_unique<Search>();
   const ui::BusyCursor busy;
-  lists_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
-  setResults(lists_->listAllLines());
+  search_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
+  showHits(search_->listAllLines());
 }
 
-void TSpellfm::FormClose(QObject*) { lists_.reset(); }
+void TSpellfm::FormClose(QObject*) { search_.reset(); }
 
 void TSpellfm::NameEditChange(QObject*) { searchIfAutoUpdate(); }
 
@@ -136,40 +143,33 @@ void TSpellfm::searchIfAutoUpdate() {
 
 void TSpellfm::search() {
   // After FormClose there is nothing left to search.
-  if (!lists_) return;
+  if (!search_) return;
   const ui::BusyCursor busy;
-  lists_->RunSearch(*this);
+  const HitLines& hits = search_->RunSearch(criteria());
+  showHits(hits);
+  Statuspanel->setText(QString::fromStdString(statusText(hits.count())));
 }
 
-std::u16string TSpellfm::nameText() const { return NameEdit->text().toStdU16String(); }
-
-std::int32_t TSpellfm::minPoints() const { return MinPoints->value(); }
-
-std::int32_t TSpellfm::maxPoints() const { return MaxPoints->value(); }
-
-int TSpellfm::sortIndex() const { return SortBy->itemIndex(); }
-
-// Whether the group is meant to be shown, also while the window itself is not on screen.
-bool TSpellfm::categoriesShown() const { return !CatBox->isHidden(); }
-
-bool TSpellfm::categoryTicked(std::size_t box) const {
-  return (this->*kCategoryBoxes.at(box))->isChecked();
+SearchCriteria TSpellfm::criteria() const {
+  SearchCriteria criteria;
+  criteria.name = NameEdit->text().toStdU16String();
+  criteria.lowest = MinPoints->value();
+  criteria.highest = MaxPoints->value();
+  criteria.order = SortBy->itemIndex() == 0 ? SortOrder::Alphabetical : SortOrder::Points;
+  // Whether the group is meant to be shown, also while the window itself is not on screen.
+  criteria.categoriesShown = !CatBox->isHidden();
+  for (QCheckBox* TSpellfm::*member : kCategoryBoxes) {
+    const QCheckBox* box = this->*member;
+    if (box->isChecked()) criteria.tickedCodes.push_back(box->property(kCodeProperty).toString().toStdString());
+  }
+  criteria.typedCodes = CategoryEdit->text().toStdU16String();
+  return criteria;
 }
-
-std::string TSpellfm::categoryCode(std::size_t box) const {
-  return (this->*kCategoryBoxes.at(box))->property(kCodeProperty).toString().toStdString();
-}
-
-std::u16string TSpellfm::categoryText() const { return CategoryEdit->text().toStdU16String(); }
 
 // All hit lines go in at once, with painting off; the area is repainted once afterwards.
-void TSpellfm::setResults(const HitLines& hits) {
+void TSpellfm::showHits(const HitLines& hits) {
   const ui::UpdatesSuspended suspended(*ResultsMemo);
-  ResultsMemo->setPlainText(displayText(hits));
-}
-
-void TSpellfm::setStatus(const std::string& status) {
-  Statuspanel->setText(QString::fromStdString(status));
+  ResultsMemo->setPlainText(displayText(*search_, hits));
 }
 
 }  // namespace quorvane

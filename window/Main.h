@@ -4,8 +4,8 @@
 #include <array>
 #include <memory>
 
-#include "quorvane/categories.h"
-#include "quorvane/search_form.h"
+#include "quorvane/search_criteria.h"
+#include "window/CategoryTable.h"
 #include "ui/OpenFileDialog.h"
 
 class QCheckBox;
@@ -20,6 +20,7 @@ namespace quorvane {
 
 class DesignScale;
 class Search;
+struct HitLines;
 
 namespace ui {
 class ErrorBox;
@@ -30,7 +31,7 @@ class SpinEdit;
 
 // The main window: the search criteria on the upper panel, the category group below it, the
 // results area and the status line. Creating it asks for the spell file and loads it.
-class TSpellfm : public QWidget, public SearchForm {
+class TSpellfm : public QWidget {
   Q_OBJECT
 
  public:
@@ -49,17 +50,8 @@ class TSpellfm : public QWidget, public SearchForm {
   void Button1Click(QObject* Sender);
   void Button2Click(QObject* Sender);
 
-  // What a search reads from the window and writes to it.
-  std::u16string nameText() const override;
-  std::int32_t minPoints() const override;
-  std::int32_t maxPoints() const override;
-  int sortIndex() const override;
-  bool categoriesShown() const override;
-  bool categoryTicked(std::size_t box) const override;
-  std::string categoryCode(std::size_t box) const override;
-  std::u16string categoryText() const override;
-  void setResults(const HitLines& hits) override;
-  void setStatus(const std::string& status) override;
+  // The criteria the controls hold now.
+  SearchCriteria criteria() const;
 
   // The controls, in creation order.
   ui::Panel* Statuspanel = nullptr;
@@ -142,11 +134,13 @@ class TSpellfm : public QWidget, public SearchForm {
   void runHandler(Handler handler, QObject* sender);
   void searchIfAutoUpdate();
   void search();
+  // Replaces the results area's text with the hit lines, painted once.
+  void showHits(const HitLines& hits);
 
   ui::OpenFileDialog& openFileDialog_;
   ui::ErrorBox& errorBox_;
   // The spell lines, hit lines and wanted categories: created by FormCreate, freed by FormClose.
-  std::unique_ptr<Search> lists_;
+  std::unique_ptr<Search> search_;
   bool startCancelled_ = false;
 };
 

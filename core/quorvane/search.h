@@ -10,41 +10,29 @@
 #include "quorvane/categories.h"
 #include "quorvane/collation.h"
 #include "quorvane/encoding.h"
+#include "quorvane/search_criteria.h"
 #include "quorvane/spell_lines.h"
 
 namespace quorvane {
 
-class SearchForm;
-
-enum class SortOrder { Alphabetical, Points };
-
-// The lines a search lists, handed to the window in one piece: `text` holds them joined by
-// line feeds, in the file's encoding.
+// The lines a search lists: line numbers into the loaded spell lines, in the order they are
+// listed. `order` also decides how each hit line reads (Search::hitLine).
 struct HitLines {
-  std::string text;
-  std::size_t count = 0;
-  Encoding encoding = Encoding::Windows1252;
+  std::vector<std::uint32_t> lines;
+  SortOrder order = SortOrder::Alphabetical;
 
-  void clear();
-  void append(std::string_view line);
-  // Appends `lineCount` lines joined by line feeds.
-  void appendLines(std::string_view joined, std::size_t lineCount);
-  std::vector<std::string_view> lines() const;
-
- private:
-  void startLine();
+  std::size_t count() const { return lines.size(); }
 };
 
-// The hit line of a spell line in points order: points, name and categories, cut to the
-// longest text allowed.
-std::string pointsOrderLine(std::string_view line, Encoding encoding);
-void appendPointsOrderLine(const LineFields& fields, Encoding encoding, std::string& out);
+// The hit line of a spell line in points order, appended to `out`: points, name and categories,
+// cut to the longest text allowed.
+void appendPointsOrderLine(std::string_view line, Encoding encoding, std::string& out);
 
 std::string statusText(std::size_t hitCount);
 
-// The search and the three lists it works on: the loaded spell lines, the last search's hits
-// and wanted categories. Both orders of the lines are fixed by the file; each is worked out
-// the first time a search needs it and kept until the next load.
+// The search and the lists it works on: the loaded spell lines, the last search's hits and
+// wanted categories. Both orders of the lines are fixed by the file; each is worked out the
+// first time a search needs it and kept until the next load.
 class Search {
  public:
   explicit Search(Collation collation = Collation::forUserLocale());
@@ -54,30 +42,22 @@ class Search {
   void load(const std::string& path);
   void loadBytes(std::string_view bytes);
 
-  // Fills the hit lines with every spell line in file order, unsorted and unfiltered.
+  // Every spell line in file order, unsorted and unfiltered, reading as loaded.
   const HitLines& listAllLines();
 
-  // Filters the spell lines by the form's criteria, in the form's order, and writes the hit lines
-  // and the status text to the form.
-  void RunSearch(SearchForm& form);
+  // The spell lines that pass the criteria, in the criteria's order.
+  const HitLines& RunSearch(const SearchCriteria& criteria);
+
+  // The text listed for spell line `line` in `order`: the line as loaded in alphabetical order,
+  // its points-order line otherwise, composed in `scratch`.
+  std::string_view hitLine(std::uint32_t line, SortOrder order, std::string& scratch) const;
 
   const SpellLines& spellLines() const { return spellLines_; }
-  const HitLines& hitLines() const { return hitLines_; }
-  const WantedCategories& wantedCategories() const { return wantedCategories_; }
 
   // The line numbers in the given order, worked out on first use.
-  const std::vector<std::uint32_t>& order(SortOrder sortOrder) { return lineOrder(sortOrder).lines; }
+  const std::vector<std::uint32_t>& order(SortOrder sortOrder);
 
  private:
-  // One order of all spell lines, with their hit lines laid out in that order, so that a search
-  // copies each run of consecutive hits in one piece.
-  struct LineOrder {
-    std::vector<std::uint32_t> lines;
-    std::vector<std::uint16_t> lengths;  // of each hit line in `text`
-    std::string text;                    // the hit lines, each followed by a line feed
-  };
-
-  const LineOrder& lineOrder(SortOrder sortOrder);
   void forgetOrders();
 
   Collation collation_;
@@ -85,8 +65,8 @@ class Search {
   HitLines hitLines_;
   WantedCategories wantedCategories_;
   std::vector<std::uint8_t> isHit_;  // one flag a line, in file order
-  std::optional<LineOrder> alphabeticalOrder_;
-  std::optional<LineOrder> pointsOrder_;
+  std::optional<std::vector<std::uint32_t>> alphabeticalOrder_;
+  std::optional<std::vector<std::uint32_t>> pointsOrder_;
 };
 
 }  // namespace quorvane

@@ -12,8 +12,9 @@
 
 namespace quorvane {
 
-// A file could not be opened, is no regular file, does not fit in memory, or failed while being
-// read. The message names the file; the box that shows it adds the final ".".
+// A file could not be opened, is no regular file, does not fit in memory or in the line numbers
+// a search uses, or failed while being read. The message names the file; the box that shows it
+// adds the final ".".
 class LoadError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
@@ -23,6 +24,9 @@ class LoadError : public std::runtime_error {
 // fields, points value and lowercased text are worked out once, when the file is loaded.
 class SpellLines {
  public:
+  // Lines are numbered in 32 bits wherever a search lists them.
+  static constexpr std::size_t kMaxLines = 0xFFFFFFFF;
+
   // Replaces the lines with those of the file at `path`. Throws LoadError when it cannot be
   // opened, is no regular file or does not fit in memory (the list is then empty), or when
   // reading fails part-way (the lines read before the failure are kept).
@@ -36,30 +40,37 @@ class SpellLines {
   Encoding encoding() const { return encoding_; }
 
   std::string_view line(std::size_t i) const { return text(buffer_, i); }
-  std::string_view lowercasedLine(std::size_t i) const { return text(lowercased_, i); }
-  LineFields fields(std::size_t i) const { return fieldsOf(buffer_, i); }
-  LineFields lowercasedFields(std::size_t i) const { return fieldsOf(lowercased_, i); }
+  // The line divided into its fields, as views into the line.
+  LineFields fields(std::size_t i) const { return divideLine(line(i)); }
+  // The name and categories texts of the lowercased line, which the search matches against.
+  std::string_view lowercasedName(std::size_t i) const { return text(lowercased_, i).substr(0, index_[i].nameLength); }
+  std::string_view lowercasedCategories(std::size_t i) const {
+    return text(lowercased_, i).substr(index_[i].categoriesStart);
+  }
   std::int16_t pointsValue(std::size_t i) const { return index_[i].points; }
+  // Where the line starts in the lowercased text of all lines, which holds the lines one after
+  // another with nothing between them.
+  std::uint64_t offset(std::size_t i) const { return index_[i].offset; }
+  std::string_view lowercasedText() const { return lowercased_; }
 
   // Bytes held for the lines: the buffer, its lowercased twin and the index.
   std::size_t memoryUsed() const;
 
  private:
-  static constexpr std::uint16_t kNoComma = 0xFFFF;
-
+  // A line's place in the buffers, and what the search needs of its fields, worked out once.
   struct Entry {
     std::uint64_t offset;
     std::uint16_t length;
-    std::uint16_t firstComma;   // kNoComma when the line has none
-    std::uint16_t secondComma;  // kNoComma when there is no comma after the first
+    std::uint16_t nameLength;
+    std::uint16_t categoriesStart;
     std::int16_t points;
   };
 
-  void build(std::string&& bytes);
+  // `source` names where the bytes came from, for the message when they hold too many lines.
+  void build(std::string&& bytes, std::string_view source);
   std::string_view text(const std::string& from, std::size_t i) const {
     return std::string_view(from).substr(index_[i].offset, index_[i].length);
   }
-  LineFields fieldsOf(const std::string& from, std::size_t i) const;
 
   std::string buffer_;
   std::string lowercased_;

@@ -2,44 +2,25 @@
 
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
-
-#include "fake_form.h"
 
 namespace quorvane {
 namespace {
 
-using testing_support::FakeForm;
-
-WantedCategories wantedFor(const FakeForm& form, Encoding encoding = Encoding::Windows1252) {
+WantedCategories wantedFor(const SearchCriteria& criteria, Encoding encoding = Encoding::Windows1252) {
   WantedCategories wanted = {"stale"};
-  GetCategories(form, wanted, encoding);
+  GetCategories(criteria, encoding, wanted);
   return wanted;
 }
 
-TEST(CategoryTable, HoldsThirtyFourDistinctBoxesAndCodes) {
-  std::set<std::string_view> names, codes;
-  for (const CategoryBox& box : kCategoryTable) {
-    names.insert(box.boxName);
-    codes.insert(box.code);
-  }
-  EXPECT_EQ(names.size(), kCategoryCount);
-  EXPECT_EQ(codes.size(), kCategoryCount);
-  EXPECT_EQ(kCategoryTable[2].code, "ELFl");
-  EXPECT_EQ(kCategoryTable[18].boxName, "elWa");
-}
-
 TEST(GetCategories, TickedBoxesCountWhileTheGroupIsShown) {
-  FakeForm form;
-  form.typedCodes = u"al";
-  EXPECT_EQ(wantedFor(form), WantedCategories{});
+  SearchCriteria criteria;
+  criteria.typedCodes = u"al";
+  EXPECT_EQ(wantedFor(criteria), WantedCategories{});
 
-  form.tick("cbSu");
-  form.tick("cbNe");
-  form.tick("cbElFl");
-  // Table order, lowercased: Flesh comes before Necromancy and Summoning.
-  EXPECT_EQ(wantedFor(form), (WantedCategories{"elfl", "ne", "su"}));
+  // In the boxes' order, lowercased.
+  criteria.tickedCodes = {"ELFl", "ne", "Su"};
+  EXPECT_EQ(wantedFor(criteria), (WantedCategories{"elfl", "ne", "su"}));
 }
 
 TEST(GetCategories, TypedCodesCountWhileTheGroupIsHidden) {
@@ -61,22 +42,22 @@ TEST(GetCategories, TypedCodesCountWhileTheGroupIsHidden) {
       {u"ELFL  elwa   Co ", {"elfl", "elwa", "co"}},
   };
   for (const Case& c : cases) {
-    FakeForm form;
-    form.shown = false;
-    form.tick("cbAl");
-    form.typedCodes = c.typed;
-    EXPECT_EQ(wantedFor(form), c.wanted) << testing::PrintToString(std::string(c.typed.begin(), c.typed.end()));
+    SearchCriteria criteria;
+    criteria.categoriesShown = false;
+    criteria.tickedCodes = {"al"};
+    criteria.typedCodes = c.typed;
+    EXPECT_EQ(wantedFor(criteria), c.wanted) << testing::PrintToString(std::string(c.typed.begin(), c.typed.end()));
   }
 }
 
 TEST(GetCategories, TypedCharactersTheFileCannotHoldMatchNothing) {
-  FakeForm form;
-  form.shown = false;
-  form.typedCodes = u"n\u0101";  // ā is not in Windows-1252
-  const WantedCategories wanted = wantedFor(form, Encoding::Windows1252);
+  SearchCriteria criteria;
+  criteria.categoriesShown = false;
+  criteria.typedCodes = u"n\u0101";  // ā is not in Windows-1252
+  const WantedCategories wanted = wantedFor(criteria, Encoding::Windows1252);
   ASSERT_EQ(wanted.size(), 1u);
   EXPECT_FALSE(MatchCategory(wanted, "na ne no"));
-  EXPECT_EQ(wantedFor(form, Encoding::Utf8), WantedCategories{"n\xC4\x81"});
+  EXPECT_EQ(wantedFor(criteria, Encoding::Utf8), WantedCategories{"n\xC4\x81"});
 }
 
 TEST(MatchCategory, EveryWantedCodeMustOccurSomewhere) {

@@ -5,13 +5,18 @@
 #include <string>
 #include <vector>
 
-#include "fake_form.h"
-
 namespace quorvane {
 namespace {
 
-using testing_support::FakeForm;
 using Lines = std::vector<std::string>;
+
+// The texts of the hit lines, as whoever shows them reads them.
+Lines textsOf(const Search& search, const HitLines& hits) {
+  Lines texts;
+  std::string scratch;
+  for (const std::uint32_t line : hits.lines) texts.emplace_back(search.hitLine(line, hits.order, scratch));
+  return texts;
+}
 
 class RunSearch : public testing::Test {
  protected:
@@ -19,12 +24,17 @@ class RunSearch : public testing::Test {
 
   Lines run(std::string_view file) {
     search_.loadBytes(file);
-    search_.RunSearch(form_);
-    return form_.results;
+    return searchAgain();
+  }
+  Lines searchAgain() {
+    const HitLines& hits = search_.RunSearch(criteria_);
+    status_ = statusText(hits.count());
+    return textsOf(search_, hits);
   }
 
   Search search_;
-  FakeForm form_;
+  SearchCriteria criteria_;
+  std::string status_;
 };
 
 const char* const kSpells =
@@ -43,7 +53,7 @@ const char* const kSpells =
 TEST_F(RunSearch, WithoutCriteriaListsEveryLineInRange) {
   EXPECT_EQ(run(kSpells), (Lines{"Ember,-1,ElFi", "Fireball,30,ElFi Co", "Frost Bolt,20,Ic Co", "Gate,65535,Di",
                                  "Heading", "Raise Dead,120,ne", "Spark,x,Lt fire", "Wildfire,45,ElFi"}));
-  EXPECT_EQ(form_.status, "There were 8 hits");
+  EXPECT_EQ(status_, "There were 8 hits");
 }
 
 TEST_F(RunSearch, TheNameFilterLooksOnlyAtTheName) {
@@ -61,18 +71,18 @@ TEST_F(RunSearch, TheNameFilterLooksOnlyAtTheName) {
       {u"Head", {}},  // a line without commas has an empty name
   };
   for (const Case& c : cases) {
-    form_.name = c.filter;
+    criteria_.name = c.filter;
     EXPECT_EQ(run(kSpells), c.hits) << std::string(c.filter.begin(), c.filter.end());
   }
 }
 
 TEST_F(RunSearch, PointsOutsideTheBoundsFailUnlessThereAreNone) {
-  form_.low = 100;
-  form_.high = 50;
+  criteria_.lowest = 100;
+  criteria_.highest = 50;
   EXPECT_EQ(run(kSpells), (Lines{"Ember,-1,ElFi", "Gate,65535,Di", "Heading", "Spark,x,Lt fire"}));
 
-  form_.low = -10;
-  form_.high = 4464;
+  criteria_.lowest = -10;
+  criteria_.highest = 4464;
   const Lines wide = run(kSpells);
   EXPECT_NE(std::find(wide.begin(), wide.end(), "Scry,-5,dv"), wide.end());
   EXPECT_NE(std::find(wide.begin(), wide.end(), "Wall,70000,Fo"), wide.end());
@@ -80,23 +90,23 @@ TEST_F(RunSearch, PointsOutsideTheBoundsFailUnlessThereAreNone) {
 }
 
 TEST_F(RunSearch, CategoriesComeFromTheBoxesOrTheTypedCodes) {
-  form_.tick("cbNe");
+  criteria_.tickedCodes = {"ne"};
   EXPECT_EQ(run(kSpells), (Lines{"Raise Dead,120,ne"}));
 
-  form_.shown = false;
-  form_.typedCodes = u"elfi  co";
+  criteria_.categoriesShown = false;
+  criteria_.typedCodes = u"elfi  co";
   EXPECT_EQ(run(kSpells), (Lines{"Fireball,30,ElFi Co"}));
 
-  form_.typedCodes = u"fire";  // a line without commas is all categories text
+  criteria_.typedCodes = u"fire";  // a line without commas is all categories text
   EXPECT_EQ(run("Heading fire\nSpark,x,Lt fire\nFireball,1,al"), (Lines{"Heading fire", "Spark,x,Lt fire"}));
 }
 
 TEST_F(RunSearch, PointsOrderIsByValueThenByHitLine) {
-  form_.sort = 1;
+  criteria_.order = SortOrder::Points;
   EXPECT_EQ(run("Alpha,5,x\nBeta,100,x\nGamma,25,x"), (Lines{"5,Alpha,x", "25,Gamma,x", "100,Beta,x"}));
   EXPECT_EQ(run("b,12,x\na,$C,x\nc, 12,x\nHeading\nd,+12,x\nOne,Comma\n\ne,-1,x"),
             (Lines{"-1,e,x", ",,", ",,Heading", ",One,Comma", " 12,c,x", "+12,d,x", "$C,a,x", "12,b,x"}));
-  EXPECT_EQ(form_.status, "There were 8 hits");
+  EXPECT_EQ(status_, "There were 8 hits");
 }
 
 TEST_F(RunSearch, AlphabeticalOrderIgnoresCase) {
@@ -104,7 +114,7 @@ TEST_F(RunSearch, AlphabeticalOrderIgnoresCase) {
 }
 
 TEST_F(RunSearch, HitLinesInPointsOrderAreCutToTheLongestText) {
-  form_.sort = 1;
+  criteria_.order = SortOrder::Points;
   const std::string name(200, 'n');
   const std::string line = name + "," + std::string(254 - name.size(), 'c');  // 255 characters, one comma
   const Lines hits = run(line);
@@ -115,46 +125,34 @@ TEST_F(RunSearch, HitLinesInPointsOrderAreCutToTheLongestText) {
 TEST_F(RunSearch, DuplicatesAreListedAndRepeatedSearchesAgree) {
   const Lines first = run("Twin,1,x\nTwin,1,x\nOther,2,x");
   EXPECT_EQ(first, (Lines{"Other,2,x", "Twin,1,x", "Twin,1,x"}));
-  search_.RunSearch(form_);
-  EXPECT_EQ(form_.results, first);
+  EXPECT_EQ(searchAgain(), first);
 }
 
 TEST_F(RunSearch, StatusCountsWithoutASingular) {
   run("Only,1,x");
-  EXPECT_EQ(form_.status, "There were 1 hits");
+  EXPECT_EQ(status_, "There were 1 hits");
   EXPECT_EQ(run(""), Lines{});
-  EXPECT_EQ(form_.status, "There were 0 hits");
-  EXPECT_EQ(form_.resultUpdates, 2);
+  EXPECT_EQ(status_, "There were 0 hits");
 }
 
 TEST_F(RunSearch, TypedTextIsMatchedInTheFileEncoding) {
   const std::string utf8File = "Z\xC3\xA4hmung,5,ne\nZahl,5,ne";
   const std::string ansiFile = "Z\xE4hmung,5,ne\nZahl,5,ne";
-  form_.name = u"z\u00E4h";
+  criteria_.name = u"z\u00E4h";
   EXPECT_EQ(run(utf8File), (Lines{"Z\xC3\xA4hmung,5,ne"}));
   EXPECT_EQ(run(ansiFile), (Lines{"Z\xE4hmung,5,ne"}));
-  form_.name = u"\u00C4";  // capitals outside A-Z are not folded
+  criteria_.name = u"\u00C4";  // capitals outside A-Z are not folded
   EXPECT_EQ(run(utf8File), Lines{});
-  form_.name = u"z\u0101";  // not in Windows-1252: matches nothing rather than "za"
+  criteria_.name = u"z\u0101";  // not in Windows-1252: matches nothing rather than "za"
   EXPECT_EQ(run(ansiFile), Lines{});
 }
 
 TEST(ListAllLines, GivesEveryLineInFileOrder) {
   Search search(Collation(""));
   search.loadBytes("b,1,x\n\na,2,x\nHeading");
-  const HitLines& hits = search.listAllLines();
-  EXPECT_EQ(hits.count, 4u);
-  EXPECT_EQ(hits.text, "b,1,x\n\na,2,x\nHeading");
-}
-
-TEST(HitLines, KeepEmptyLinesApartFromNoLines) {
-  HitLines hits;
-  EXPECT_TRUE(hits.lines().empty());
-  hits.append("");
-  EXPECT_EQ(hits.lines(), (std::vector<std::string_view>{""}));
-  hits.append("");
-  EXPECT_EQ(hits.text, "\n");
-  EXPECT_EQ(hits.lines().size(), 2u);
+  EXPECT_EQ(textsOf(search, search.listAllLines()), (Lines{"b,1,x", "", "a,2,x", "Heading"}));
+  search.loadBytes("");
+  EXPECT_EQ(search.listAllLines().count(), 0u);
 }
 
 TEST(PointsOrderLine, MovesThePointsToTheFront) {
@@ -163,9 +161,22 @@ TEST(PointsOrderLine, MovesThePointsToTheFront) {
   };
   const Case cases[] = {
       {"Alpha,12,al ne", "12,Alpha,al ne"}, {"Alpha,12", ",Alpha,12"}, {"Heading", ",,Heading"},
-      {"", ",,"},                           {"a,b,c,d", "b,a,c,d"},
+      {"", ",,"},                           {"a,b,c,d", "b,a,c,d"},     {",,", ",,"},
   };
-  for (const Case& c : cases) EXPECT_EQ(pointsOrderLine(c.line, Encoding::Windows1252), c.hitLine);
+  for (const Case& c : cases) {
+    std::string out = "kept:";
+    appendPointsOrderLine(c.line, Encoding::Windows1252, out);
+    EXPECT_EQ(out, "kept:" + c.hitLine) << c.line;
+  }
+  // Cut to 255 characters, and in UTF-8 never inside a character.
+  std::string out;
+  appendPointsOrderLine(std::string(200, 'n') + ",12," + std::string(60, 'c'), Encoding::Windows1252, out);
+  EXPECT_EQ(out, "12," + std::string(200, 'n') + "," + std::string(51, 'c'));
+  out.clear();
+  std::string umlauts;
+  for (int i = 0; i < 254; ++i) umlauts += "\xC3\xA4";
+  appendPointsOrderLine("a,1," + umlauts, Encoding::Utf8, out);
+  EXPECT_EQ(out, "1,a," + umlauts.substr(0, 2 * 251));
 }
 
 }  // namespace

@@ -72,20 +72,31 @@ TEST(LineRules, LongLinesKeepTheirFirst255Characters) {
 }
 
 TEST(LineRules, FieldsAndPointsAreWorkedOutAtLoad) {
+  struct Case {
+    std::string name, points, categories, lowercasedName, lowercasedCategories;
+    std::int16_t pointsValue;
+  };
+  const Case cases[] = {
+      {"Fire Ball", "12", "ElFi Co", "fire ball", "elfi co", 12},
+      {"", "", "Heading", "", "heading", -1},
+      {"One", "", "Comma", "one", "comma", -1},
+      {"", "70000", "x,y", "", "x,y", 4464},
+      {"", "", "", "", "", -1},
+      {"A", "", "", "a", "", -1},
+  };
   SpellLines lines;
-  lines.loadBytes("Fire Ball,12,ElFi Co\nHeading\nOne,Comma\n,70000,x,y");
-  ASSERT_EQ(lines.size(), 4u);
-  EXPECT_EQ(lines.fields(0).name, "Fire Ball");
-  EXPECT_EQ(lines.lowercasedFields(0).name, "fire ball");
-  EXPECT_EQ(lines.lowercasedFields(0).categories, "elfi co");
-  EXPECT_EQ(lines.pointsValue(0), 12);
-  EXPECT_EQ(lines.fields(1).categories, "Heading");
-  EXPECT_EQ(lines.pointsValue(1), -1);
-  EXPECT_EQ(lines.fields(2).name, "One");
-  EXPECT_EQ(lines.fields(2).categories, "Comma");
-  EXPECT_EQ(lines.fields(3).points, "70000");
-  EXPECT_EQ(lines.fields(3).categories, "x,y");
-  EXPECT_EQ(lines.pointsValue(3), 4464);
+  lines.loadBytes("Fire Ball,12,ElFi Co\nHeading\nOne,Comma\n,70000,x,y\n\nA,");
+  ASSERT_EQ(lines.size(), std::size(cases));
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    const Case& c = cases[i];
+    const LineFields fields = lines.fields(i);
+    EXPECT_EQ(fields.name, c.name) << "line " << i;
+    EXPECT_EQ(fields.points, c.points) << "line " << i;
+    EXPECT_EQ(fields.categories, c.categories) << "line " << i;
+    EXPECT_EQ(lines.lowercasedName(i), c.lowercasedName) << "line " << i;
+    EXPECT_EQ(lines.lowercasedCategories(i), c.lowercasedCategories) << "line " << i;
+    EXPECT_EQ(lines.pointsValue(i), c.pointsValue) << "line " << i;
+  }
 }
 
 TEST(Encodings, TheFileDecidesOnceBetweenUtf8AndWindows1252) {

@@ -10,11 +10,11 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSet>
 #include <QTest>
 #include <vector>
 
 #include "WindowFixture.h"
-#include "quorvane/categories.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
@@ -87,20 +87,43 @@ class LayoutTest : public QObject {
     QVERIFY2(found.front()->inherits(qPrintable(kind)), found.front()->metaObject()->className());
   }
 
-  void theCategoryBoxesFollowTheTable() {
+  void theCategoryBoxesAreCreatedInTableOrder() {
     WindowFixture started;
-    const std::vector<QWidget*> boxes = categoryBoxes(started.window());
+    const QStringList expected{"cbAl",   "cbAm", "cbElFl", "cbAr", "cbdv",   "cbElWo", "cbElMe", "cbEn", "cbil",
+                               "cbMm",   "cbNe", "cbpm",   "cbNm", "cbSu",   "cbEl",   "cbElEa", "cbElAi", "cbElFi",
+                               "elWa",   "cbElSp", "cbCo", "cbCn", "cbDa",   "cbDi",   "cbFo",   "cbGo", "cbHe",
+                               "cbIc",   "cbLi", "cbLt",   "cbLu", "cbSo",   "cbTi",   "cbTr"};
     const QList<QCheckBox*> createdOrder =
         started->CatBox->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly);
-    QCOMPARE(createdOrder.size(), qsizetype{kCategoryCount});
-    for (std::size_t i = 0; i < kCategoryCount; ++i) {
-      auto* box = static_cast<QCheckBox*>(boxes[i]);
-      QCOMPARE(createdOrder[static_cast<qsizetype>(i)], box);
-      QCOMPARE(box->objectName(), fromTable(kCategoryTable[i].boxName));
-      QCOMPARE(box->text(), fromTable(kCategoryTable[i].caption));
-      QCOMPARE(box->property(TSpellfm::kCodeProperty).toString(), fromTable(kCategoryTable[i].code));
-      QCOMPARE(started->categoryCode(i), std::string(kCategoryTable[i].code));
-    }
+    QStringList created;
+    for (QCheckBox* box : createdOrder) created << box->objectName();
+    QCOMPARE(created, expected);
+    QCOMPARE(namesOf(categoryBoxes(started.window())), expected);
+
+    QSet<QString> codes;
+    for (QWidget* box : categoryBoxes(started.window())) codes.insert(box->property(TSpellfm::kCodeProperty).toString());
+    QCOMPARE(codes.size(), qsizetype{kCategoryCount});
+  }
+
+  void everyCategoryBoxCarriesItsOwnCode_data() {
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("code");
+    QTest::newRow("first") << "cbAl" << "Alchemy" << "al";
+    QTest::newRow("capitals kept") << "cbElFl" << "Flesh" << "ELFl";
+    QTest::newRow("lowercase name") << "cbpm" << "Plant magic" << "Pm";
+    QTest::newRow("no cb prefix") << "elWa" << "Water" << "ElWa";
+    QTest::newRow("last") << "cbTr" << "Travel magic" << "Tr";
+  }
+  void everyCategoryBoxCarriesItsOwnCode() {
+    QFETCH(QString, box);
+    QFETCH(QString, caption);
+    QFETCH(QString, code);
+    WindowFixture started;
+    auto* found = started->findChild<QCheckBox*>(box);
+    QVERIFY(found);
+    QCOMPARE(found->text(), caption);
+    QCOMPARE(found->property(TSpellfm::kCodeProperty).toString(), code);
   }
 
   void onlyTheCategoryEditHasATooltip() {
