@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -8,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
@@ -70,6 +72,7 @@ void BM_Load(benchmark::State& state) {
                          benchmark::Counter::kIsIterationInvariantRate);
   state.counters["memory/file"] =
       static_cast<double>(memoryUsed) / static_cast<double>(file.size());
+  state.counters["target_ms"] = 400;
 }
 BENCHMARK(BM_Load)->Apply(fileSizes);
 
@@ -83,6 +86,7 @@ void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
     hitCount = hits.count();
   }
   state.counters["hits"] = static_cast<double>(hitCount);
+  state.counters["target_ms"] = 8;
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(state.range(0)),
                          benchmark::Counter::kIsIterationInvariantRate);
@@ -95,9 +99,14 @@ void searchEveryLine(benchmark::State& state, SortOrder order) {
   criteria.highest = std::numeric_limits<std::int32_t>::max();
   criteria.order = order;
   runSearches(state, criteria);
-  if (preparedSearch(state.range(0)).RunSearch(criteria).count() != static_cast<std::size_t>(state.range(0))) {
+  Search& search = preparedSearch(state.range(0));
+  if (search.RunSearch(criteria).count() != static_cast<std::size_t>(state.range(0))) {
     state.SkipWithError("not every line was a hit");
   }
+  // Held with both orders worked out and every line a hit.
+  state.counters["held/file"] =
+      static_cast<double>(search.memoryUsed()) / static_cast<double>(spellFile(state.range(0)).size());
+  state.counters["target_held/file"] = 3.2;
 }
 
 void BM_SearchAll(benchmark::State& state) { searchEveryLine(state, SortOrder::Alphabetical); }
@@ -114,29 +123,47 @@ void BM_SearchNarrow(benchmark::State& state) {
 }
 BENCHMARK(BM_SearchNarrow)->Apply(fileSizes);
 
-// Times working out one order of all lines on a freshly loaded search; the load is not timed.
+// Times working out one order of all lines of a loaded file on a number of threads.
 void orderOnce(benchmark::State& state, SortOrder sortOrder) {
+  SpellLines lines;
+  lines.loadBytes(spellFile(state.range(0)));
+  const std::vector<Collation> collations(static_cast<std::size_t>(state.range(1)), Collation::forUserLocale());
+  const std::atomic<bool> abandoned{false};
+  for (auto _ : state) benchmark::DoNotOptimize(quorvane::sortLines(lines, sortOrder, collations, abandoned).data());
+  state.counters["lines/s"] =
+      benchmark::Counter(static_cast<double>(state.range(0)),
+                         benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["target_ms_4_threads"] = 300;
+}
+
+void orderArguments(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgNames({"lines", "threads"});
+  for (const std::int64_t lines : {100'000, 1'000'000}) {
+    for (const std::int64_t threads : {1, 4}) benchmark->Args({lines, threads});
+  }
+  benchmark->Unit(benchmark::kMillisecond);
+}
+
+void BM_OrderOnce(benchmark::State& state) { orderOnce(state, SortOrder::Alphabetical); }
+BENCHMARK(BM_OrderOnce)->Apply(orderArguments);
+
+void BM_OrderOncePoints(benchmark::State& state) { orderOnce(state, SortOrder::Points); }
+BENCHMARK(BM_OrderOncePoints)->Apply(orderArguments);
+
+// A load followed at once by the first alphabetical search, which waits for its order.
+void BM_FirstSearchAfterLoad(benchmark::State& state) {
   const std::string& file = spellFile(state.range(0));
   for (auto _ : state) {
-    state.PauseTiming();
-    std::optional<Search> search(std::in_place, Collation::forUserLocale());
+    std::optional<Search> search(std::in_place, Collation::forUserLocale(), 4);
     search->loadBytes(file);
-    state.ResumeTiming();
-    benchmark::DoNotOptimize(search->order(sortOrder).data());
+    benchmark::DoNotOptimize(search->RunSearch(SearchCriteria()).lines.data());
     state.PauseTiming();
     search.reset();
     state.ResumeTiming();
   }
-  state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(state.range(0)),
-                         benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["target_ms"] = 500;
 }
-
-void BM_OrderOnce(benchmark::State& state) { orderOnce(state, SortOrder::Alphabetical); }
-BENCHMARK(BM_OrderOnce)->Apply(fileSizes);
-
-void BM_OrderOncePoints(benchmark::State& state) { orderOnce(state, SortOrder::Points); }
-BENCHMARK(BM_OrderOncePoints)->Apply(fileSizes);
+BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes);
 
 }  // namespace
 

@@ -30,7 +30,7 @@ void GetCategories(const SearchCriteria& criteria, Encoding encoding, WantedCate
 
 bool MatchCategory(const WantedCategories& wanted, std::string_view lowercasedCategories) {
   for (const std::string& code : wanted) {
-    if (lowercasedCategories.find(code) == std::string_view::npos) return false;
+    if (findBytes(lowercasedCategories, code, 0) == std::string_view::npos) return false;
   }
   return true;
 }

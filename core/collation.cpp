@@ -33,6 +33,12 @@ Collation::Collation(const std::string& locale) : locale_(locale) {
   ucol_setStrength(collator_.get(), UCOL_SECONDARY);
 }
 
+Collation::Collation(const Collation& other) : locale_(other.locale_) {
+  UErrorCode status = U_ZERO_ERROR;
+  collator_.reset(ucol_clone(other.collator_.get(), &status));
+  if (U_FAILURE(status)) throw std::runtime_error("Cannot copy the collation for locale " + locale_);
+}
+
 void Collation::appendSortKey(std::string_view text, Encoding encoding, std::string& key) const {
   decodeInto(text, encoding, scratchA);
   for (;;) {

@@ -119,6 +119,28 @@ std::size_t SpellLines::memoryUsed() const {
   return buffer_.capacity() + lowercased_.capacity() + index_.capacity() * sizeof(Entry);
 }
 
+// Steps forward from `from`, since a scan asks for positions further and further on, mostly a
+// few lines apart; further off it gallops, then searches the last stretch by halves. An empty
+// line starts where the next one does, so the last line starting at or before `at` holds it.
+std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
+  constexpr std::size_t kSteps = 16;
+  const std::size_t count = index_.size();
+  std::size_t low = from;
+  for (std::size_t step = 0; step < kSteps; ++step) {
+    if (low + 1 == count || index_[low + 1].offset > at) return low;
+    ++low;
+  }
+  std::size_t high = low + 1;
+  for (std::size_t step = 1; high < count && index_[high].offset <= at; step *= 2) {
+    low = high;
+    high = std::min(count, high + step);
+  }
+  const auto after = std::upper_bound(index_.begin() + static_cast<std::ptrdiff_t>(low),
+                                      index_.begin() + static_cast<std::ptrdiff_t>(high), at,
+                                      [](std::uint64_t position, const Entry& entry) { return position < entry.offset; });
+  return static_cast<std::size_t>(after - index_.begin()) - 1;
+}
+
 // Cuts the text at its first Ctrl-Z, decides its encoding, then moves each line, cut to the
 // longest text allowed, to the front of the same buffer and indexes it.
 void SpellLines::build(std::string&& bytes, std::string_view source) {

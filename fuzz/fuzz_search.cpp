@@ -153,5 +153,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   criteria.order = firstOrder;
   check(textsOf(search, search.RunSearch(criteria)) == firstResults,
         "searching again lists the same lines in the same order");
+
+  // The first search above may have waited for its order; with both orders ready beforehand the
+  // same search lists the same lines in the same order.
+  quorvane::Search ready{quorvane::Collation(locale)};
+  ready.loadBytes(bytes);
+  ready.order(quorvane::SortOrder::Alphabetical);
+  ready.order(quorvane::SortOrder::Points);
+  check(textsOf(ready, ready.RunSearch(criteria)) == firstResults,
+        "a search lists the same lines whether its order was ready or still being worked out");
   return 0;
 }

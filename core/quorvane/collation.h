@@ -17,6 +17,11 @@ class Collation {
   static Collation forUserLocale();
   // The collation of an ICU locale name ("de_DE", "sv", "" for root).
   explicit Collation(const std::string& locale);
+  // A collator of its own, so that the copy can work on another thread.
+  Collation(const Collation& other);
+  Collation(Collation&&) noexcept = default;
+  Collation& operator=(const Collation&) = delete;
+  Collation& operator=(Collation&&) noexcept = default;
 
   // Appends the sort key of `text` (in `encoding`) to `key`, without its terminating zero.
   // Texts compare as their keys do, byte by byte.

@@ -2,40 +2,26 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <optional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quorvane/categories.h"
 #include "quorvane/collation.h"
-#include "quorvane/encoding.h"
+#include "quorvane/hit_lines.h"
+#include "quorvane/line_orders.h"
 #include "quorvane/search_criteria.h"
 #include "quorvane/spell_lines.h"
 
 namespace quorvane {
 
-// The lines a search lists: line numbers into the loaded spell lines, in the order they are
-// listed. `order` also decides how each hit line reads (Search::hitLine).
-struct HitLines {
-  std::vector<std::uint32_t> lines;
-  SortOrder order = SortOrder::Alphabetical;
-
-  std::size_t count() const { return lines.size(); }
-};
-
-// The hit line of a spell line in points order, appended to `out`: points, name and categories,
-// cut to the longest text allowed.
-void appendPointsOrderLine(std::string_view line, Encoding encoding, std::string& out);
-
-std::string statusText(std::size_t hitCount);
-
 // The search and the lists it works on: the loaded spell lines, the last search's hits and
-// wanted categories. Both orders of the lines are fixed by the file; each is worked out the
-// first time a search needs it and kept until the next load.
+// wanted categories. Both orders of the lines are worked out on worker threads as soon as the
+// lines are loaded; a search that needs an order not ready yet waits for it.
 class Search {
  public:
-  explicit Search(Collation collation = Collation::forUserLocale());
+  explicit Search(Collation collation = Collation::forUserLocale(), unsigned orderThreads = defaultOrderThreads());
 
   // Loads a spell file; throws LoadError as SpellLines::loadFile does, after which the lines
   // read so far are searched.
@@ -48,25 +34,35 @@ class Search {
   // The spell lines that pass the criteria, in the criteria's order.
   const HitLines& RunSearch(const SearchCriteria& criteria);
 
-  // The text listed for spell line `line` in `order`: the line as loaded in alphabetical order,
-  // its points-order line otherwise, composed in `scratch`.
-  std::string_view hitLine(std::uint32_t line, SortOrder order, std::string& scratch) const;
+  std::string_view hitLine(std::uint32_t line, SortOrder order, std::string& scratch) const {
+    return quorvane::hitLine(spellLines_, line, order, scratch);
+  }
 
   const SpellLines& spellLines() const { return spellLines_; }
 
-  // The line numbers in the given order, worked out on first use.
-  const std::vector<std::uint32_t>& order(SortOrder sortOrder);
+  // The line numbers in the given order, waiting for the workers when they are not ready yet.
+  const std::vector<std::uint32_t>& order(SortOrder sortOrder) const { return orders_->get(sortOrder); }
+  bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
+
+  // Bytes held for the lines, the orders worked out so far and the last search.
+  std::size_t memoryUsed() const;
 
  private:
-  void forgetOrders();
+  // Stops the work on the old lines' orders, loads, and starts the orders of the new lines, also
+  // when the load ends part-way with an error.
+  template <typename Load>
+  void replaceLines(Load load);
+  // Flags the lines that pass every test: with a name filter, only the lines where one scan of the
+  // lowercased text finds it inside the name are tested further.
+  void flagHits(const SearchCriteria& criteria, std::string_view nameFilter);
 
   Collation collation_;
+  unsigned orderThreads_;
   SpellLines spellLines_;
+  std::unique_ptr<LineOrders> orders_;  // after spellLines_, which it reads until destroyed
   HitLines hitLines_;
   WantedCategories wantedCategories_;
-  std::vector<std::uint8_t> isHit_;  // one flag a line, in file order
-  std::optional<std::vector<std::uint32_t>> alphabeticalOrder_;
-  std::optional<std::vector<std::uint32_t>> pointsOrder_;
+  std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
 };
 
 }  // namespace quorvane

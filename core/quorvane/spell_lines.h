@@ -48,10 +48,11 @@ class SpellLines {
     return text(lowercased_, i).substr(index_[i].categoriesStart);
   }
   std::int16_t pointsValue(std::size_t i) const { return index_[i].points; }
-  // Where the line starts in the lowercased text of all lines, which holds the lines one after
-  // another with nothing between them.
-  std::uint64_t offset(std::size_t i) const { return index_[i].offset; }
+  // The lowercased lines one after another with nothing between them, the start of line `i` in
+  // it, and the line holding position `at` of it, looked for from line `from` on.
   std::string_view lowercasedText() const { return lowercased_; }
+  std::uint64_t offset(std::size_t i) const { return index_[i].offset; }
+  std::size_t lineAt(std::uint64_t at, std::size_t from) const;
 
   // Bytes held for the lines: the buffer, its lowercased twin and the index.
   std::size_t memoryUsed() const;

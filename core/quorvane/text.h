@@ -19,6 +19,15 @@ std::string_view cutToMaxLength(std::string_view text, Encoding encoding);
 void lowercaseInPlace(std::string& text);
 std::string lowercase(std::string_view text);
 
+// Calls `onMatch(at)` for each place where the non-empty `needle` occurs in `text`, in order;
+// `onMatch` returns where to look on from, past `at`. Reads the text at close to memory speed,
+// which the name scan over every loaded line relies on.
+template <typename OnMatch>
+void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatch);
+
+// Where `needle` first occurs in `text` at or after `from`; npos when it does not.
+inline std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from);
+
 // The characters before the first `sep`; empty when `sep` does not occur. A view into `text`.
 std::string_view leftof(std::string_view sep, std::string_view text);
 // Everything after the character where `sep` first occurs; all of `text` when it does not occur.
@@ -37,3 +46,5 @@ struct LineFields {
 LineFields divideLine(std::string_view line);
 
 }  // namespace quorvane
+
+#include "quorvane/text_scan.h"

@@ -76,6 +76,65 @@ TEST_F(RunSearch, TheNameFilterLooksOnlyAtTheName) {
   }
 }
 
+TEST_F(RunSearch, AMatchCountsOnlyWithinOneName) {
+  // Lowercased, the lines lie one after another: "fa,1,x" "ireball,2,y" "fi,3,z" ...
+  const char* const file = "Fa,1,x\nIreball,2,y\nfi,3,z\n\nab\ncd,4,w\nEnd,5,fire";
+  struct Case {
+    std::u16string filter;
+    Lines hits;
+  };
+  const Case cases[] = {
+      {u"xire", {}},                      // from one line's categories into the next name
+      {u"fa,", {}},                       // past the end of the name
+      {u"fi", {"fi,3,z"}},                // up to the last character of the name
+      {u"f", {"Fa,1,x", "fi,3,z"}},       // one character
+      {u"bcd", {}},                       // from a line without commas into the next
+      {u"cd", {"cd,4,w"}},                // after an empty line and a line without commas
+      {u"fire", {}},                      // only in the last line's categories
+      {u"e", {"End,5,fire", "Ireball,2,y"}},
+  };
+  for (const Case& c : cases) {
+    criteria_.name = c.filter;
+    EXPECT_EQ(run(file), c.hits) << std::string(c.filter.begin(), c.filter.end());
+  }
+}
+
+TEST(Orders, AreTheSameWhetherWorkedOutOnOneThreadOrMany) {
+  std::string file;
+  for (int i = 0; i < 5000; ++i) {
+    file += (i % 3 == 0 ? "beta" : i % 3 == 1 ? "Alpha" : "alpha") + std::to_string(i % 97) + "," +
+            std::to_string(i % 13) + ",x\n";
+  }
+  Search single(Collation(""), 1);
+  Search many(Collation(""), 7);
+  single.loadBytes(file);
+  many.loadBytes(file);
+  for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+    const std::vector<std::uint32_t>& lines = single.order(order);
+    EXPECT_EQ(lines, many.order(order));
+    // Lines that compare equal keep their file order.
+    for (std::size_t k = 1; k < lines.size(); ++k) {
+      std::string a, b;
+      if (single.hitLine(lines[k - 1], order, a) == single.hitLine(lines[k], order, b)) {
+        EXPECT_LT(lines[k - 1], lines[k]);
+      }
+    }
+  }
+}
+
+TEST(Orders, ANewLoadReplacesOrdersStillBeingWorkedOut) {
+  std::string large;
+  for (int i = 0; i < 200000; ++i) large += "Spell" + std::to_string(i) + ",1,x\n";
+  Search search(Collation(""));
+  search.loadBytes(large);
+  search.loadBytes("b,2,x\na,1,x");
+  SearchCriteria criteria;
+  EXPECT_EQ(textsOf(search, search.RunSearch(criteria)), (Lines{"a,1,x", "b,2,x"}));
+  criteria.order = SortOrder::Points;
+  EXPECT_EQ(textsOf(search, search.RunSearch(criteria)), (Lines{"1,a,x", "2,b,x"}));
+  search.loadBytes(large);  // and destroyed while its orders are still being worked out
+}
+
 TEST_F(RunSearch, PointsOutsideTheBoundsFailUnlessThereAreNone) {
   criteria_.lowest = 100;
   criteria_.highest = 50;

@@ -74,6 +74,25 @@ TEST(TextOperations, DivideLineAtTheFirstTwoCommas) {
   }
 }
 
+TEST(TextOperations, FindBytesAgreesWithAPlainSearch) {
+  // Needles at every place around the sixteen-byte blocks the search reads, near misses that
+  // share the first and last byte, and starts past every match.
+  std::string text;
+  for (int i = 0; i < 70; ++i) text += static_cast<char>('a' + i % 5);
+  text += "fire";
+  text += std::string(13, 'x') + "fxxe" + "firf" + "fire";
+  const std::string_view needles[] = {"fire", "fi", "e", "", "ab", "abcdeabcde", "xfxxe", "fire!", "q", "ef"};
+  for (const std::string_view needle : needles) {
+    for (std::size_t from = 0; from <= text.size() + 1; ++from) {
+      for (const std::size_t size : {text.size(), std::size_t{20}, std::size_t{87}}) {
+        const std::string_view within = std::string_view(text).substr(0, size);
+        const std::size_t expected = from > within.size() ? std::string_view::npos : within.find(needle, from);
+        EXPECT_EQ(findBytes(within, needle, from), expected) << needle << " from " << from << " in " << size;
+      }
+    }
+  }
+}
+
 TEST(TextOperations, LowercasingChangesOnlyAsciiCapitals) {
   EXPECT_EQ(lowercase("AbC-XYZ 09 @[`{"), "abc-xyz 09 @[`{");
   EXPECT_EQ(lowercase("\xC4\xC9"), "\xC4\xC9");            // Windows-1252 capitals stay

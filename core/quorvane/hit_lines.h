@@ -1,0 +1,34 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "quorvane/encoding.h"
+#include "quorvane/search_criteria.h"
+#include "quorvane/spell_lines.h"
+
+namespace quorvane {
+
+// The lines a search lists: line numbers into the loaded spell lines, in the order they are
+// listed. `order` also decides how each hit line reads (hitLine).
+struct HitLines {
+  std::vector<std::uint32_t> lines;
+  SortOrder order = SortOrder::Alphabetical;
+
+  std::size_t count() const { return lines.size(); }
+};
+
+// The hit line of a spell line in points order, appended to `out`: points, name and categories,
+// cut to the longest text allowed.
+void appendPointsOrderLine(std::string_view line, Encoding encoding, std::string& out);
+
+// The text listed for spell line `line` in `order`: the line as loaded in alphabetical order,
+// its points-order line otherwise, composed in `scratch`.
+std::string_view hitLine(const SpellLines& spellLines, std::uint32_t line, SortOrder order, std::string& scratch);
+
+std::string statusText(std::size_t hitCount);
+
+}  // namespace quorvane

@@ -1,0 +1,55 @@
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <future>
+#include <thread>
+#include <vector>
+
+#include "quorvane/collation.h"
+#include "quorvane/search_criteria.h"
+#include "quorvane/spell_lines.h"
+
+namespace quorvane {
+
+// The threads the orders are worked out on: one a core, at least one.
+unsigned defaultOrderThreads();
+
+// Thrown by sortLines when its work is abandoned.
+struct OrderAbandoned {};
+
+// One order of the lines as line numbers, keyed and sorted on as many threads as there are
+// collations, since a collator is not to be used by two threads at once. Looks at `abandoned`
+// every few thousand lines and throws OrderAbandoned once it is true.
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const std::vector<Collation>& collations,
+                                     const std::atomic<bool>& abandoned);
+
+// Both orders of a file's lines as line numbers, worked out on worker threads from the moment
+// the lines are loaded: alphabetical first, since the window starts in it, then points order.
+// Lines that compare equal keep their file order, so that every order is reproducible. The
+// lines must stay as they are until the orders are destroyed.
+class LineOrders {
+ public:
+  LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads);
+  // Abandons what is not worked out yet and waits for the workers to stop.
+  ~LineOrders();
+  LineOrders(const LineOrders&) = delete;
+  LineOrders& operator=(const LineOrders&) = delete;
+
+  // The line numbers in `order`, waiting until they are worked out; rethrows what stopped the work.
+  const std::vector<std::uint32_t>& get(SortOrder order) const;
+  bool isReady(SortOrder order) const;
+  // Bytes held by the orders worked out so far.
+  std::size_t memoryUsed() const;
+
+ private:
+  void workOut(const SpellLines& lines, const std::vector<Collation>& collations);
+
+  std::atomic<bool> abandoned_{false};
+  std::promise<std::vector<std::uint32_t>> promised_[2];
+  std::shared_future<std::vector<std::uint32_t>> orders_[2];
+  std::thread worker_;
+};
+
+}  // namespace quorvane

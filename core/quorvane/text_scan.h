@@ -1,0 +1,81 @@
+#pragma once
+
+// The scan behind forEachMatch, kept apart from the declarations in text.h.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace quorvane {
+namespace scan_detail {
+
+// Byte by byte, which for the few bytes of a name filter or a category code beats a call.
+inline bool sameBytes(const char* a, const char* b, std::size_t count) {
+  for (std::size_t i = 0; i < count; ++i) {
+    if (a[i] != b[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace scan_detail
+
+// Thirty-two starts at a time: a start is a candidate when the needle's first and last bytes
+// both match there, and only candidates are compared in full. What is left at the end, and a
+// short text such as a categories text, is searched a start at a time.
+template <typename OnMatch>
+void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatch) {
+  const std::size_t length = needle.size();
+  if (length == 0 || length > text.size()) return;
+  const std::size_t lastStart = text.size() - length;
+  const char* const data = text.data();
+  std::size_t start = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 32;
+  const __m128i first = _mm_set1_epi8(needle.front());
+  const __m128i last = _mm_set1_epi8(needle.back());
+  auto candidatesAt = [&](std::size_t at) {
+    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
+    const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
+  };
+  while (start + kBlock <= lastStart + 1) {
+    // A match sends the scan on from where onMatch says; otherwise it goes on with the next block.
+    std::size_t next = start + kBlock;
+    for (auto candidates = candidatesAt(start) | std::uint32_t{candidatesAt(start + 16)} << 16; candidates != 0;
+         candidates &= candidates - 1) {
+      const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(candidates));
+      if (length == 1 || scan_detail::sameBytes(data + at + 1, needle.data() + 1, length - 2)) {
+        next = onMatch(at);
+        break;
+      }
+    }
+    start = next;
+  }
+#endif
+  while (start <= lastStart) {
+    if (data[start] == needle.front() && scan_detail::sameBytes(data + start + 1, needle.data() + 1, length - 1)) {
+      start = onMatch(start);
+    } else {
+      ++start;
+    }
+  }
+}
+
+inline std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from) {
+  if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
+  if (needle.empty()) return from;
+  std::size_t found = std::string_view::npos;
+  forEachMatch(text.substr(from), needle, [&](std::size_t at) {
+    found = from + at;
+    return text.size();
+  });
+  return found;
+}
+
+}  // namespace quorvane
