@@ -141,7 +141,7 @@ void orderArguments(benchmark::internal::Benchmark* benchmark) {
   for (const std::int64_t lines : {100'000, 1'000'000}) {
     for (const std::int64_t threads : {1, 4}) benchmark->Args({lines, threads});
   }
-  benchmark->Unit(benchmark::kMillisecond);
+  benchmark->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_OrderOnce(benchmark::State& state) { orderOnce(state, SortOrder::Alphabetical); }
@@ -163,7 +163,7 @@ void BM_FirstSearchAfterLoad(benchmark::State& state) {
   }
   state.counters["target_ms"] = 500;
 }
-BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes);
+BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes)->UseRealTime();
 
 }  // namespace
 

@@ -12,107 +12,61 @@ namespace quorvane {
 namespace {
 
 constexpr std::size_t kTypicalKeyLength = 48;
+constexpr std::size_t kPrefixBytes = 16;
 // How many lines a worker keys between two looks at whether its work was abandoned.
 constexpr std::size_t kLinesBetweenChecks = 4096;
 
 // A line's place in an order: first its group (the points value in points order), then its sort
-// key, whose first sixteen bytes are held here (most significant first) so that most comparisons
+// key, whose first kPrefixBytes bytes are held here (most significant first) so that most comparisons
 // need not look at the key itself, then its line number.
 struct KeyedLine {
   std::uint64_t prefix[2];
-  std::uint32_t line;
-  std::int16_t group;
-  std::uint16_t keyLength;
   std::size_t keyStart;
+  std::uint32_t line;
+  std::uint16_t keyLength;
+  std::uint16_t slice;  // whose keys hold the whole sort key
+  std::int16_t group;
 };
 
-// The sort keys of one run of consecutive lines, sorted on the worker that made them.
-struct SortedSlice {
-  std::string keys;
-  std::vector<KeyedLine> lines;
+using KeyedLines = std::vector<KeyedLine>;
 
-  std::string_view key(const KeyedLine& keyed) const {
-    return std::string_view(keys).substr(keyed.keyStart, keyed.keyLength);
+class KeyedLineOrder {
+ public:
+  explicit KeyedLineOrder(const std::vector<std::string>& keysOfSlices) : keysOfSlices_(keysOfSlices) {}
+
+  bool operator()(const KeyedLine& a, const KeyedLine& b) const {
+    if (a.group != b.group) return a.group < b.group;
+    if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
+    if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
+    if (const int byKey = keyAfterPrefix(a).compare(keyAfterPrefix(b)); byKey != 0) return byKey < 0;
+    return a.line < b.line;
   }
+
+ private:
+  // A sort key holds no zero byte, so keys whose prefixes are the same are either both longer
+  // than the prefix or the same key.
+  std::string_view keyAfterPrefix(const KeyedLine& keyed) const {
+    const std::size_t skipped = std::min<std::size_t>(kPrefixBytes, keyed.keyLength);
+    return std::string_view(keysOfSlices_[keyed.slice]).substr(keyed.keyStart + skipped, keyed.keyLength - skipped);
+  }
+
+  const std::vector<std::string>& keysOfSlices_;
 };
 
-bool before(const KeyedLine& a, const SortedSlice& sliceOfA, const KeyedLine& b, const SortedSlice& sliceOfB) {
-  if (a.group != b.group) return a.group < b.group;
-  if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-  if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-  if (const int byKey = sliceOfA.key(a).compare(sliceOfB.key(b)); byKey != 0) return byKey < 0;
-  return a.line < b.line;
-}
-
-void keyAndSort(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first,
-                std::size_t end, const std::atomic<bool>& abandoned, SortedSlice& slice) {
-  slice.lines.reserve(end - first);
-  slice.keys.reserve((end - first) * kTypicalKeyLength);
-  std::string scratch;
-  for (std::size_t i = first; i < end; ++i) {
-    if ((i - first) % kLinesBetweenChecks == 0 && abandoned.load(std::memory_order_relaxed)) throw OrderAbandoned();
-    const auto line = static_cast<std::uint32_t>(i);
-    const std::size_t start = slice.keys.size();
-    collation.appendSortKey(hitLine(lines, line, order, scratch), lines.encoding(), slice.keys);
-    const std::size_t length = slice.keys.size() - start;
-    const std::int16_t group = order == SortOrder::Points ? lines.pointsValue(i) : 0;
-    KeyedLine keyed{{0, 0}, line, group, static_cast<std::uint16_t>(length), start};
-    for (std::size_t k = 0; k < 16; ++k) {
-      std::uint64_t& prefix = keyed.prefix[k / 8];
-      prefix = prefix << 8 | (k < length ? static_cast<unsigned char>(slice.keys[start + k]) : 0u);
-    }
-    slice.lines.push_back(keyed);
-  }
-  std::sort(slice.lines.begin(), slice.lines.end(),
-            [&](const KeyedLine& a, const KeyedLine& b) { return before(a, slice, b, slice); });
-}
-
-// Merges the sorted slices into one list of line numbers.
-std::vector<std::uint32_t> merge(const std::vector<SortedSlice>& slices, std::size_t count) {
-  struct Cursor {
-    std::size_t slice;
-    std::size_t at;
-  };
-  auto after = [&](const Cursor& a, const Cursor& b) {
-    return before(slices[b.slice].lines[b.at], slices[b.slice], slices[a.slice].lines[a.at], slices[a.slice]);
-  };
-  std::priority_queue<Cursor, std::vector<Cursor>, decltype(after)> next(after);
-  for (std::size_t s = 0; s < slices.size(); ++s) {
-    if (!slices[s].lines.empty()) next.push({s, 0});
-  }
-  std::vector<std::uint32_t> merged;
-  merged.reserve(count);
-  while (!next.empty()) {
-    Cursor cursor = next.top();
-    next.pop();
-    const SortedSlice& slice = slices[cursor.slice];
-    merged.push_back(slice.lines[cursor.at].line);
-    if (++cursor.at < slice.lines.size()) next.push(cursor);
-  }
-  return merged;
-}
-
-std::size_t indexOf(SortOrder order) { return order == SortOrder::Alphabetical ? 0 : 1; }
-
-}  // namespace
-
-// The lines are split into as many runs as there are collations, each keyed and sorted on a
-// thread of its own, then merged.
-std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const std::vector<Collation>& collations,
-                                     const std::atomic<bool>& abandoned) {
-  const std::size_t count = lines.size();
-  const std::size_t threads = std::max<std::size_t>(1, std::min(collations.size(), count));
-  std::vector<SortedSlice> slices(threads);
-  std::vector<std::exception_ptr> failures(threads);
+// Calls `work(i)` for each i below `count`, each on a thread of its own, and rethrows the first
+// exception any of them ended with once all have ended.
+template <typename Work>
+void inParallel(std::size_t count, Work work) {
+  std::vector<std::exception_ptr> failures(count);
   {
     std::vector<std::jthread> workers;
-    for (std::size_t t = 0; t < threads; ++t) {
-      workers.emplace_back([&, t] {
+    workers.reserve(count);
+    for (std::size_t i = 0; i < count; ++i) {
+      workers.emplace_back([&, i] {
         try {
-          keyAndSort(lines, order, collations[t], count * t / threads, count * (t + 1) / threads, abandoned,
-                     slices[t]);
+          work(i);
         } catch (...) {
-          failures[t] = std::current_exception();
+          failures[i] = std::current_exception();
         }
       });
     }
@@ -120,7 +74,112 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   for (const std::exception_ptr& failure : failures) {
     if (failure) std::rethrow_exception(failure);
   }
-  return merge(slices, count);
+}
+
+// Keys lines [first, end) into `keys` and `keyed`, as slice number `slice`.
+void keySlice(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first,
+              std::size_t end, std::uint16_t slice, const std::atomic<bool>& abandoned, std::string& keys,
+              KeyedLines& keyed) {
+  keyed.reserve(end - first);
+  keys.reserve((end - first) * kTypicalKeyLength);
+  std::string scratch;
+  for (std::size_t i = first; i < end; ++i) {
+    if ((i - first) % kLinesBetweenChecks == 0 && abandoned.load(std::memory_order_relaxed)) throw OrderAbandoned();
+    const auto line = static_cast<std::uint32_t>(i);
+    const std::size_t start = keys.size();
+    collation.appendSortKey(hitLine(lines, line, order, scratch), lines.encoding(), keys);
+    const std::size_t length = keys.size() - start;
+    const std::int16_t group = order == SortOrder::Points ? lines.pointsValue(i) : 0;
+    KeyedLine keyedLine{{0, 0}, start, line, static_cast<std::uint16_t>(length), slice, group};
+    for (std::size_t k = 0; k < kPrefixBytes; ++k) {
+      std::uint64_t& prefix = keyedLine.prefix[k / 8];
+      prefix = prefix << 8 | (k < length ? static_cast<unsigned char>(keys[start + k]) : 0u);
+    }
+    keyed.push_back(keyedLine);
+  }
+}
+
+// The lines of every run that come before `bound`: where each run's share of the merged lines
+// ends.
+std::vector<std::size_t> endsBefore(const std::vector<KeyedLines>& runs, const KeyedLine& bound,
+                                    const KeyedLineOrder& before) {
+  std::vector<std::size_t> ends;
+  for (const KeyedLines& run : runs) {
+    ends.push_back(static_cast<std::size_t>(std::lower_bound(run.begin(), run.end(), bound, before) - run.begin()));
+  }
+  return ends;
+}
+
+// Bounds that cut the merged lines into `parts` stretches of about the same length, taken from
+// a sorted sample of every run.
+std::vector<KeyedLine> partBounds(const std::vector<KeyedLines>& runs, std::size_t parts, const KeyedLineOrder& before) {
+  constexpr std::size_t kSamplesPerPart = 64;
+  std::vector<KeyedLine> sample;
+  for (const KeyedLines& run : runs) {
+    const std::size_t samples = std::min(run.size(), parts * kSamplesPerPart);
+    for (std::size_t i = 0; i < samples; ++i) sample.push_back(run[run.size() * i / samples]);
+  }
+  std::sort(sample.begin(), sample.end(), before);
+  std::vector<KeyedLine> bounds;
+  for (std::size_t part = 1; part < parts && !sample.empty(); ++part) bounds.push_back(sample[sample.size() * part / parts]);
+  return bounds;
+}
+
+// Merges the sorted runs into line numbers: the merged lines are cut into one stretch a run, and
+// each stretch is merged from the runs' shares of it on a thread of its own.
+std::vector<std::uint32_t> mergeRuns(const std::vector<KeyedLines>& runs, std::size_t count,
+                                     const KeyedLineOrder& before) {
+  std::vector<std::vector<std::size_t>> cuts{std::vector<std::size_t>(runs.size(), 0)};
+  for (const KeyedLine& bound : partBounds(runs, runs.size(), before)) cuts.push_back(endsBefore(runs, bound, before));
+  std::vector<std::size_t> allEnds;
+  for (const KeyedLines& run : runs) allEnds.push_back(run.size());
+  cuts.push_back(std::move(allEnds));
+
+  std::vector<std::uint32_t> merged(count);
+  inParallel(cuts.size() - 1, [&](std::size_t part) {
+    const std::vector<std::size_t>& from = cuts[part];
+    const std::vector<std::size_t>& to = cuts[part + 1];
+    std::size_t out = 0;
+    for (std::size_t r = 0; r < runs.size(); ++r) out += from[r];
+    // The run whose next line comes first is on top.
+    struct Cursor {
+      const KeyedLine* at;
+      const KeyedLine* end;
+    };
+    auto after = [&](const Cursor& a, const Cursor& b) { return before(*b.at, *a.at); };
+    std::priority_queue<Cursor, std::vector<Cursor>, decltype(after)> next(after);
+    for (std::size_t r = 0; r < runs.size(); ++r) {
+      if (from[r] < to[r]) next.push({runs[r].data() + from[r], runs[r].data() + to[r]});
+    }
+    while (!next.empty()) {
+      Cursor cursor = next.top();
+      next.pop();
+      merged[out++] = cursor.at->line;
+      if (++cursor.at != cursor.end) next.push(cursor);
+    }
+  });
+  return merged;
+}
+
+std::size_t indexOf(SortOrder order) { return order == SortOrder::Alphabetical ? 0 : 1; }
+
+}  // namespace
+
+// The lines are split into as many slices as there are collations, each keyed and sorted on a
+// thread of its own, then merged.
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const std::vector<Collation>& collations,
+                                     const std::atomic<bool>& abandoned) {
+  const std::size_t count = lines.size();
+  const std::size_t slices = std::max<std::size_t>(1, std::min(collations.size(), count));
+  std::vector<std::string> keysOfSlices(slices);
+  std::vector<KeyedLines> runs(slices);
+  const KeyedLineOrder before(keysOfSlices);
+  inParallel(slices, [&](std::size_t s) {
+    keySlice(lines, order, collations[s], count * s / slices, count * (s + 1) / slices, static_cast<std::uint16_t>(s),
+             abandoned, keysOfSlices[s], runs[s]);
+    std::sort(runs[s].begin(), runs[s].end(), before);
+  });
+  return mergeRuns(runs, count, before);
 }
 
 unsigned defaultOrderThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
