@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "quorvane/collation.h"
@@ -78,14 +79,14 @@ BENCHMARK(BM_Load)->Apply(fileSizes);
 
 void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
   Search& search = preparedSearch(state.range(0));
-  // The first search sizes the hit list; later ones reuse it, as in a session of the window.
-  std::size_t hitCount = search.RunSearch(criteria).count();
+  // As in the window, the hits shown are let go only once the next search has found its own.
+  HitLines shown = search.RunSearch(criteria);
   for (auto _ : state) {
-    const HitLines& hits = search.RunSearch(criteria);
-    benchmark::DoNotOptimize(hits.lines.data());
-    hitCount = hits.count();
+    HitLines found = search.RunSearch(criteria);
+    benchmark::DoNotOptimize(found.lines.data());
+    shown = std::move(found);
   }
-  state.counters["hits"] = static_cast<double>(hitCount);
+  state.counters["hits"] = static_cast<double>(shown.count());
   state.counters["target_ms"] = 8;
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(state.range(0)),
@@ -100,12 +101,11 @@ void searchEveryLine(benchmark::State& state, SortOrder order) {
   criteria.order = order;
   runSearches(state, criteria);
   Search& search = preparedSearch(state.range(0));
-  if (search.RunSearch(criteria).count() != static_cast<std::size_t>(state.range(0))) {
-    state.SkipWithError("not every line was a hit");
-  }
+  const HitLines hits = search.RunSearch(criteria);
+  if (hits.count() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("not every line was a hit");
   // Held with both orders worked out and every line a hit.
-  state.counters["held/file"] =
-      static_cast<double>(search.memoryUsed()) / static_cast<double>(spellFile(state.range(0)).size());
+  const std::size_t held = search.memoryUsed() + hits.lines.capacity() * sizeof(std::uint32_t);
+  state.counters["held/file"] = static_cast<double>(held) / static_cast<double>(spellFile(state.range(0)).size());
   state.counters["target_held/file"] = 3.2;
 }
 

@@ -1,5 +1,6 @@
 #include "quorvane/search.h"
 
+#include <bit>
 #include <numeric>
 
 #include "quorvane/text.h"
@@ -14,7 +15,6 @@ Search::Search(Collation collation, unsigned orderThreads)
 template <typename Load>
 void Search::replaceLines(Load load) {
   orders_.reset();
-  hitLines_.lines.clear();
   try {
     load();
   } catch (...) {
@@ -32,16 +32,15 @@ void Search::loadBytes(std::string_view bytes) {
   replaceLines([&] { spellLines_.loadBytes(bytes); });
 }
 
-const HitLines& Search::listAllLines() {
-  hitLines_.order = SortOrder::Alphabetical;
-  hitLines_.lines.resize(spellLines_.size());
-  std::iota(hitLines_.lines.begin(), hitLines_.lines.end(), 0u);
-  return hitLines_;
+HitLines Search::listAllLines() const {
+  HitLines all;
+  all.lines.resize(spellLines_.size());
+  std::iota(all.lines.begin(), all.lines.end(), 0u);
+  return all;
 }
 
 std::size_t Search::memoryUsed() const {
-  return spellLines_.memoryUsed() + orders_->memoryUsed() + hitLines_.lines.capacity() * sizeof(std::uint32_t) +
-         isHit_.capacity() * sizeof(std::uint64_t);
+  return spellLines_.memoryUsed() + orders_->memoryUsed() + isHit_.capacity() * sizeof(std::uint64_t);
 }
 
 void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter) {
@@ -72,24 +71,28 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
 }
 
 // Tests the lines in file order, then lists the hits in the wanted order.
-const HitLines& Search::RunSearch(const SearchCriteria& criteria) {
+HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const Encoding encoding = spellLines_.encoding();
   GetCategories(criteria, encoding, wantedCategories_);
   flagHits(criteria, lowercase(toFileText(criteria.name, encoding)));
 
-  // Every line of the order is written and only hits move the end on, so that the loop has no
-  // branch to mispredict.
+  // The hits are counted first, so that the list holds just them. Every line of the order is
+  // then written and only hits move the end on, so that the loop has no branch to mispredict; the
+  // one place past the last hit takes the lines after it.
+  std::size_t hitCount = 0;
+  for (const std::uint64_t flags : isHit_) hitCount += static_cast<std::size_t>(std::popcount(flags));
   const std::vector<std::uint32_t>& ordered = order(criteria.order);
-  hitLines_.order = criteria.order;
-  hitLines_.lines.resize(ordered.size());
-  std::uint32_t* const out = hitLines_.lines.data();
+  HitLines found;
+  found.order = criteria.order;
+  found.lines.resize(hitCount + 1);
+  std::uint32_t* const out = found.lines.data();
   std::size_t hits = 0;
   for (const std::uint32_t line : ordered) {
     out[hits] = line;
     hits += (isHit_[line / 64] >> (line % 64)) & 1u;
   }
-  hitLines_.lines.resize(hits);
-  return hitLines_;
+  found.lines.resize(hits);
+  return found;
 }
 
 }  // namespace quorvane

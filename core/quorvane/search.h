@@ -16,8 +16,8 @@
 
 namespace quorvane {
 
-// The search and the lists it works on: the loaded spell lines, the last search's hits and
-// wanted categories. Both orders of the lines are worked out on worker threads as soon as the
+// The search and the lists it works on: the loaded spell lines and the last search's wanted
+// categories. Both orders of the lines are worked out on worker threads as soon as the
 // lines are loaded; a search that needs an order not ready yet waits for it.
 class Search {
  public:
@@ -29,10 +29,10 @@ class Search {
   void loadBytes(std::string_view bytes);
 
   // Every spell line in file order, unsorted and unfiltered, reading as loaded.
-  const HitLines& listAllLines();
+  HitLines listAllLines() const;
 
   // The spell lines that pass the criteria, in the criteria's order.
-  const HitLines& RunSearch(const SearchCriteria& criteria);
+  HitLines RunSearch(const SearchCriteria& criteria);
 
   std::string_view hitLine(std::uint32_t line, SortOrder order, std::string& scratch) const {
     return quorvane::hitLine(spellLines_, line, order, scratch);
@@ -44,7 +44,7 @@ class Search {
   const std::vector<std::uint32_t>& order(SortOrder sortOrder) const { return orders_->get(sortOrder); }
   bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
 
-  // Bytes held for the lines, the orders worked out so far and the last search.
+  // Bytes held for the lines, the orders worked out so far and the last search's flags.
   std::size_t memoryUsed() const;
 
  private:
@@ -60,7 +60,6 @@ class Search {
   unsigned orderThreads_;
   SpellLines spellLines_;
   std::unique_ptr<LineOrders> orders_;  // after spellLines_, which it reads until destroyed
-  HitLines hitLines_;
   WantedCategories wantedCategories_;
   std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
 };
