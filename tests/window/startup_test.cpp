@@ -39,6 +39,28 @@ class ShowCounter : public QObject {
   QString name_;
 };
 
+// How long the program may run in a test before it is ended.
+constexpr int kDeadlineMs = 10000;
+
+// Ends the program's event loop with exit code 1 when it still runs at the deadline, so that a
+// program that does not end fails its test instead of hanging the run.
+class ProgramDeadline {
+ public:
+  ProgramDeadline() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      expired_ = true;
+      QCoreApplication::exit(1);
+    });
+    timer_.start(kDeadlineMs);
+  }
+  bool expired() const { return expired_; }
+
+ private:
+  QTimer timer_;
+  bool expired_ = false;
+};
+
 // An open-file dialog that runs out of memory when asked.
 class ExhaustedOpenFileDialog : public ui::OpenFileDialog {
  public:
@@ -91,7 +113,10 @@ class StartupTest : public QObject {
     ShowCounter shows(QStringLiteral("Spellfm"));
     ScriptedOpenFileDialog cancelled(std::nullopt);
     RecordingErrorBox errorBox;
-    QCOMPARE(runProgram(cancelled, errorBox), 0);
+    const ProgramDeadline deadline;
+    const int exitCode = runProgram(cancelled, errorBox);
+    QVERIFY2(!deadline.expired(), "the program still ran after the dialog was cancelled");
+    QCOMPARE(exitCode, 0);
     QCOMPARE(cancelled.asked.size(), std::size_t{1});
     QCOMPARE(shows.count, 0);
     QVERIFY(errorBox.shown.empty());
@@ -102,15 +127,21 @@ class StartupTest : public QObject {
     ScriptedOpenFileDialog dialog(spells.path());
     RecordingErrorBox errorBox;
     bool sawTheList = false;
-    QTimer::singleShot(0, [&] {
+    QTimer closeWhenShown;
+    QObject::connect(&closeWhenShown, &QTimer::timeout, [&] {
       for (QWidget* top : QApplication::topLevelWidgets()) {
         auto* window = qobject_cast<TSpellfm*>(top);
         if (window == nullptr || !window->isVisible()) continue;
+        closeWhenShown.stop();
         sawTheList = resultLines(*window) == linesOf(kSpells);
         window->close();
       }
     });
-    QCOMPARE(runProgram(dialog, errorBox), 0);
+    closeWhenShown.start(10);
+    const ProgramDeadline deadline;
+    const int exitCode = runProgram(dialog, errorBox);
+    QVERIFY2(!deadline.expired(), "the main window did not show, or closing it did not end the program");
+    QCOMPARE(exitCode, 0);
     QVERIFY(sawTheList);
     QVERIFY(errorBox.shown.empty());
   }
