@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -100,6 +101,36 @@ class DialogsTest : public QObject {
     QCOMPARE(filters, QStringList{QStringLiteral("*.txt")});
     QVERIFY(chosen.has_value());
     QCOMPARE(*chosen, folder.filePath(QStringLiteral("not there yet.txt")));
+  }
+
+  void aTypedNameWithoutExtensionMeansTheTxtFileWhenItExists_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("both exist: the .txt file") << QStringList{"myspells", "myspells.txt"} << "myspells"
+                                               << "myspells.txt";
+    QTest::newRow("only the .txt file exists") << QStringList{"myspells.txt"} << "myspells" << "myspells.txt";
+    QTest::newRow("only the name as typed exists") << QStringList{"myspells"} << "myspells" << "myspells";
+    QTest::newRow("neither exists: the .txt name") << QStringList{"other"} << "myspells" << "myspells.txt";
+    QTest::newRow("an extension of its own stays") << QStringList{"myspells.csv"} << "myspells.csv"
+                                                   << "myspells.csv";
+  }
+  void aTypedNameWithoutExtensionMeansTheTxtFileWhenItExists() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir folder;
+    for (const QString& file : files) QVERIFY(QFile(folder.filePath(file)).open(QIODevice::WriteOnly));
+    const AnswerWhenShown<QFileDialog> answer([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QtOpenFileDialog dialog(QtOpenFileDialog::Kind::Widgets);
+    const std::optional<QString> answered = dialog.choose(settingsIn(folder.path()));
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QVERIFY(answered.has_value());
+    QCOMPARE(*answered, folder.filePath(chosen));
   }
 
   void cancellingTheOpenFileDialogChoosesNothing() {
