@@ -128,6 +128,36 @@ class LayoutTest : public QObject {
     QCOMPARE(accessibleName(started->Statuspanel), QStringLiteral("There were 9 hits"));
   }
 
+  void theFocusedSpinEditIsASpinButtonToScreenReaders_data() {
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    QTest::newRow("MaxPoints") << 1 << "Max:" << 250;
+    QTest::newRow("MinPoints") << 2 << "Min:" << 0;
+  }
+  void theFocusedSpinEditIsASpinButtonToScreenReaders() {
+    QFETCH(int, tabs);
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    WindowFixture started;
+    started.show();
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* spinEdit = QApplication::focusWidget();
+    QVERIFY(qobject_cast<ui::SpinEdit*>(spinEdit) != nullptr);
+
+    // What the window tells a screen reader has the focus: the spin edit itself, not a part of it.
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(&started.window())->focusChild();
+    QVERIFY(focused != nullptr);
+    QCOMPARE(focused->object(), spinEdit);
+    QCOMPARE(focused->role(), QAccessible::SpinBox);
+    QCOMPARE(focused->text(QAccessible::Name), name);
+    QVERIFY(focused->state().focused);
+    QVERIFY(focused->valueInterface() != nullptr);
+    QCOMPARE(focused->valueInterface()->currentValue().toInt(), value);
+    QVERIFY(focused->textInterface() != nullptr);
+    QCOMPARE(focused->textInterface()->text(0, focused->textInterface()->characterCount()), QString::number(value));
+  }
+
   void tabVisitsTheControlsInOrder() {
     WindowFixture started;
     started.show();
