@@ -4,12 +4,17 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "WindowFixture.h"
 #include "ui/Panel.h"
@@ -60,6 +65,32 @@ class ProgramDeadline {
   QTimer timer_;
   bool expired_ = false;
 };
+
+// Runs the program on `spells` until its main window shows, hands the window to `look`, and closes
+// it. Returns the exit code, or nothing when the program did not show its window and end in time.
+std::optional<int> runProgramAndClose(const SpellFile& spells, RecordingErrorBox& errorBox,
+                                      const std::function<void(TSpellfm&)>& look) {
+  ScriptedOpenFileDialog dialog(spells.path());
+  QTimer closeWhenShown;
+  QObject::connect(&closeWhenShown, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* window = qobject_cast<TSpellfm*>(top);
+      if (window == nullptr || !window->isVisible()) continue;
+      closeWhenShown.stop();
+      look(*window);
+      window->close();
+    }
+  });
+  closeWhenShown.start(10);
+  const ProgramDeadline deadline;
+  const int exitCode = runProgram(dialog, errorBox);
+  if (deadline.expired()) return std::nullopt;
+  return exitCode;
+}
+
+QImage pictureOf(const QIcon& icon, int size) {
+  return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 // An open-file dialog that runs out of memory when asked.
 class ExhaustedOpenFileDialog : public ui::OpenFileDialog {
@@ -124,26 +155,37 @@ class StartupTest : public QObject {
 
   void closingTheWindowEndsTheProgramWithZero() {
     const SpellFile spells;
-    ScriptedOpenFileDialog dialog(spells.path());
     RecordingErrorBox errorBox;
     bool sawTheList = false;
-    QTimer closeWhenShown;
-    QObject::connect(&closeWhenShown, &QTimer::timeout, [&] {
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<TSpellfm*>(top);
-        if (window == nullptr || !window->isVisible()) continue;
-        closeWhenShown.stop();
-        sawTheList = resultLines(*window) == linesOf(kSpells);
-        window->close();
-      }
-    });
-    closeWhenShown.start(10);
-    const ProgramDeadline deadline;
-    const int exitCode = runProgram(dialog, errorBox);
-    QVERIFY2(!deadline.expired(), "the main window did not show, or closing it did not end the program");
-    QCOMPARE(exitCode, 0);
+    const std::optional<int> exitCode =
+        runProgramAndClose(spells, errorBox, [&](TSpellfm& window) { sawTheList = resultLines(window) == linesOf(kSpells); });
+    QVERIFY2(exitCode.has_value(), "the main window did not show, or closing it did not end the program");
+    QCOMPARE(*exitCode, 0);
     QVERIFY(sawTheList);
     QVERIFY(errorBox.shown.empty());
+  }
+
+  void theWindowShowsQuorvanesIconAndBelongsToItsDesktopEntry() {
+    const SpellFile spells;
+    RecordingErrorBox errorBox;
+    QIcon shown;
+    const std::optional<int> exitCode =
+        runProgramAndClose(spells, errorBox, [&](TSpellfm& window) { shown = window.windowIcon(); });
+    QVERIFY2(exitCode.has_value(), "the main window did not show, or closing it did not end the program");
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quorvane.Quorvane"));
+    QVERIFY(!shown.isNull());
+
+    // The very drawing that is installed beside the desktop entry, at a title bar's and a dock's size.
+    QSvgRenderer installed(QStringLiteral(QUORVANE_ICON_FILE));
+    QVERIFY(installed.isValid());
+    for (const int size : {16, 48}) {
+      QImage expected(size, size, QImage::Format_ARGB32_Premultiplied);
+      expected.fill(Qt::transparent);
+      QPainter painter(&expected);
+      installed.render(&painter);
+      painter.end();
+      QCOMPARE(pictureOf(shown, size), expected);
+    }
   }
 
   void aMissingFileIsReportedAndTheWindowOpensAnyway() {
