@@ -15,6 +15,7 @@
 
 #include "WindowFixture.h"
 #include "quorvane/categories.h"
+#include "ui/GroupBox.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
@@ -243,6 +244,21 @@ class LayoutTest : public QObject {
       QVERIFY(box->geometry().right() < frame.left());
     }
     QVERIFY(window.cbNm->y() < window.cbpm->y());
+  }
+
+  void theGroupsHoldTheirControlsInsideTheirFrames() {
+    WindowFixture started;
+    started.show();
+    for (ui::GroupBox* group : {qobject_cast<ui::GroupBox*>(started->GroupBox1),
+                                static_cast<ui::GroupBox*>(started->SortBy), qobject_cast<ui::GroupBox*>(started->CatBox)}) {
+      QVERIFY(group != nullptr);
+      const QRect frame = group->frameBounds();
+      QVERIFY2(frame.top() < group->fontMetrics().height(), qPrintable(group->objectName()));
+      for (QWidget* control : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(frame.contains(control->geometry()),
+                 qPrintable(QStringLiteral("%1 in %2").arg(control->objectName(), group->objectName())));
+      }
+    }
   }
 
   void noCaptionIsClipped() {
