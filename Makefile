@@ -13,30 +13,42 @@ SANITIZE_OPTIONS := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:
                     UBSAN_OPTIONS=print_stacktrace=1
 FUZZ_TARGETS := fuzz_load fuzz_points fuzz_search
 
-.PHONY: deps build asan-build fuzz-build test fuzz bench run install screenshot clean
+# Quiet builds: no "Entering directory" lines from the nested makes, cmake's notes only when they
+# warn, and no line a compiled file or built target; warnings and errors still show.
+MAKEFLAGS += --no-print-directory
+CONFIGURE := cmake --log-level=WARNING -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
+
+.PHONY: deps configure build asan-build fuzz-build test fuzz bench run install screenshot clean
 
 deps:
-	scripts/install-deps
+	@scripts/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD_DIR)
-	cmake --build $(BUILD_DIR) -j $(JOBS)
+configure: deps
+	@$(CONFIGURE) -S . -B $(BUILD_DIR) >/dev/null
+
+build: configure
+	@echo "Building the program, its tests and benchmarks in $(BUILD_DIR)/"
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 asan-build: deps
-	cmake -S . -B $(ASAN_DIR) -DQUORVANE_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)"
-	cmake --build $(ASAN_DIR) -j $(JOBS)
+	@echo "Building every test under the sanitizers in $(ASAN_DIR)/"
+	@$(CONFIGURE) -S . -B $(ASAN_DIR) -DQUORVANE_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
+	@cmake --build $(ASAN_DIR) -j $(JOBS)
 
 fuzz-build: deps
-	cmake -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_FUZZ=ON -DQUORVANE_WINDOW=OFF \
-	  -DQUORVANE_BENCHMARKS=OFF
-	cmake --build $(FUZZ_DIR) -j $(JOBS)
+	@echo "Building the fuzz targets in $(FUZZ_DIR)/"
+	@$(CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_FUZZ=ON -DQUORVANE_WINDOW=OFF \
+	  -DQUORVANE_BENCHMARKS=OFF >/dev/null
+	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 # The fuzz targets (their seeds replayed and a short run of each), every test under the
-# sanitizers, then every test of the ordinary build, whose CTest summary comes last.
+# sanitizers, then every test of the ordinary build; each run under a heading of its own, and a
+# recap of all three at the end.
 test: build asan-build fuzz-build
-	cd $(FUZZ_DIR) && ctest --output-on-failure -j $(JOBS)
-	cd $(ASAN_DIR) && $(SANITIZE_OPTIONS) ctest --output-on-failure -j $(JOBS)
-	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+	@scripts/run-ctest run "Fuzz targets: the seeds, then 15 s of each ($(FUZZ_DIR)/)" $(FUZZ_DIR) $(JOBS)
+	@$(SANITIZE_OPTIONS) scripts/run-ctest run "Every test under ASan and UBSan ($(ASAN_DIR)/)" $(ASAN_DIR) $(JOBS)
+	@scripts/run-ctest run "Every test of the ordinary build ($(BUILD_DIR)/)" $(BUILD_DIR) $(JOBS)
+	@scripts/run-ctest recap $(FUZZ_DIR) $(ASAN_DIR) $(BUILD_DIR)
 
 # Runs each fuzz target for FUZZ_SECONDS; what it finds is kept in $(FUZZ_DIR)/fuzz/corpus, a
 # failing input as $(FUZZ_DIR)/fuzz/crash-*.
@@ -53,8 +65,10 @@ bench: build
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
 
-# Starts Quorvane with the sample spell list next to it, where its open-file dialog opens.
-run: build
+# Builds only the program and starts it with the sample spell list next to it, in the folder where
+# its open-file dialog opens.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane
 	cp data/spells.txt $(BUILD_DIR)/app/spells.txt
 	$(BUILD_DIR)/app/quorvane
 

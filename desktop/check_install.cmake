@@ -16,6 +16,12 @@ foreach(installed "${PREFIX}/bin/quorvane" "${desktop_entry}" "${metainfo}"
   endif()
 endforeach()
 
+# X11 docks match a window to its entry by its WM_CLASS, which Qt takes from the executable's name.
+file(STRINGS "${desktop_entry}" wm_class REGEX "^StartupWMClass=")
+if(NOT wm_class STREQUAL "StartupWMClass=quorvane")
+  message(FATAL_ERROR "${desktop_entry} does not name the executable as StartupWMClass: '${wm_class}'")
+endif()
+
 execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop_entry}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "desktop-file-validate rejects ${desktop_entry}")

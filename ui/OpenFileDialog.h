@@ -9,7 +9,7 @@ namespace quorvane::ui {
 struct OpenFileSettings {
   QString title;
   QString filter;         // a file name pattern such as "*.txt"
-  QString defaultSuffix;  // added to a typed name that has none
+  QString defaultSuffix;  // added to a typed name that has none, unless only the name as typed exists
   QString initialFolder;
 };
 

@@ -15,7 +15,7 @@ constexpr int kSideMargin = 4;
 
 RadioGroup::RadioGroup(const QString& caption, const QStringList& items, int columns,
                        QWidget* parent)
-    : QGroupBox(caption, parent), group_(new QButtonGroup(this)), columns_(columns) {
+    : GroupBox(caption, parent), group_(new QButtonGroup(this)), columns_(columns) {
   for (const QString& text : items) {
     auto* button = new QRadioButton(text, this);
     group_->addButton(button, static_cast<int>(items_.size()));
@@ -39,7 +39,7 @@ void RadioGroup::letTabReachOnly(int chosen) {
 }
 
 void RadioGroup::resizeEvent(QResizeEvent* event) {
-  QGroupBox::resizeEvent(event);
+  GroupBox::resizeEvent(event);
   arrangeItems();
 }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <QGroupBox>
 #include <QStringList>
 #include <vector>
+
+#include "ui/GroupBox.h"
 
 class QButtonGroup;
 class QRadioButton;
@@ -11,7 +12,7 @@ namespace quorvane::ui {
 
 // A captioned group of radio buttons laid out in columns, of which exactly one is chosen.
 // Tab reaches only the chosen item; the arrow keys move the choice.
-class RadioGroup : public QGroupBox {
+class RadioGroup : public GroupBox {
   Q_OBJECT
 
  public:

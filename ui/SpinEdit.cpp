@@ -1,5 +1,6 @@
 #include "ui/SpinEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -8,6 +9,7 @@
 #include <limits>
 
 #include "quorvane/points.h"
+#include "ui/SpinEditAccessible.h"
 
 namespace quorvane::ui {
 
@@ -27,8 +29,14 @@ std::int32_t stepped(std::int32_t value, int step) {
 
 SpinEdit::SpinEdit(QWidget* parent)
     : QLineEdit(parent), up_(makeArrow(Qt::UpArrow, 1)), down_(makeArrow(Qt::DownArrow, -1)) {
+  // Qt keeps each factory once, however often it is installed.
+  QAccessible::installFactory(&SpinEditAccessible::create);
   up_->setAccessibleName(QStringLiteral("Up"));
   down_->setAccessibleName(QStringLiteral("Down"));
+  connect(this, &QLineEdit::textChanged, this, [this] {
+    QAccessibleValueChangeEvent changed(this, value());
+    QAccessible::updateAccessibility(&changed);
+  });
 }
 
 QToolButton* SpinEdit::makeArrow(Qt::ArrowType arrow, int step) {

@@ -10,7 +10,7 @@ namespace quorvane::ui {
 // A one-line edit for a whole number with two arrow buttons. It takes digits, signs, the decimal
 // separator and control characters, and refuses other characters and Enter with a beep. Up, Down
 // and the arrows step the value by one and rewrite the text in plain digits. A text that is not
-// a whole number stays as typed and reads as 0.
+// a whole number stays as typed and reads as 0. Screen readers meet it as a spin button.
 class SpinEdit : public QLineEdit {
   Q_OBJECT
 
@@ -19,6 +19,8 @@ class SpinEdit : public QLineEdit {
 
   std::int32_t value() const;
   void setValue(std::int32_t value);
+  // Steps the value from what the text reads as, stopping at the ends of the 32-bit range.
+  void stepBy(int step);
 
   QToolButton* upButton() const { return up_; }
   QToolButton* downButton() const { return down_; }
@@ -34,7 +36,6 @@ class SpinEdit : public QLineEdit {
  private:
   QToolButton* makeArrow(Qt::ArrowType arrow, int step);
   bool accepts(const QString& typed) const;
-  void stepBy(int step);
   void refuse();
 
   QToolButton* up_;

@@ -11,6 +11,7 @@
 #include <QVBoxLayout>
 #include <vector>
 
+#include "ui/GroupBox.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
@@ -78,7 +79,7 @@ void TSpellfm::createControls(const DesignScale& scale) {
   ResultsMemo->setTabChangesFocus(true);
   ResultsMemo->setPlainText(QString::fromLatin1(kDesignResults));
 
-  CatBox = makeControl<QGroupBox>(this, "CatBox", QStringLiteral("Categories"));
+  CatBox = makeControl<ui::GroupBox>(this, "CatBox", QStringLiteral("Categories"));
   createCatBox(scale);
 
   OpenDialog1.title = QStringLiteral("Select the spell list");
@@ -100,7 +101,7 @@ void TSpellfm::createPanel1(const DesignScale& scale) {
   NameEdit->setGeometry(scale.rect(48, 5, 129, 22));
   NameEdit->setAccessibleName(Label1->text());
 
-  GroupBox1 = makeControl<QGroupBox>(Panel1, "GroupBox1", QStringLiteral("Active points"));
+  GroupBox1 = makeControl<ui::GroupBox>(Panel1, "GroupBox1", QStringLiteral("Active points"));
   GroupBox1->setGeometry(scale.rect(200, 32, 185, 41));
   Label3 = makeControl<QLabel>(GroupBox1, "Label3", QStringLiteral("Max:"));
   Label3->setGeometry(scale.rect(91, 16, 30, 14));

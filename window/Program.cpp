@@ -3,10 +3,12 @@
 #include <QApplication>
 
 #include "window/Main.h"
+#include "window/ProgramIdentity.h"
 
 namespace quorvane {
 
 int runProgram(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox) {
+  identifyProgram();
   TSpellfm Spellfm(openFileDialog, errorBox);
   if (Spellfm.startCancelled()) return 0;
   Spellfm.show();

@@ -1,7 +1,9 @@
 // The toolkit dialogs behind the open-file dialog and the error box, answered as a user would.
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -18,19 +20,55 @@ using namespace quorvane::ui;
 
 namespace {
 
-// Once a modal dialog of type Dialog shows, hands it to `answer`.
+// How long a dialog may take to show, and to close once answered.
+constexpr int kDeadlineMs = 10000;
+
+// Hands the next modal dialog of type Dialog to `answer` once it shows. When no such dialog shows
+// in time, or the answered dialog stays open, the deadline closes whatever modal window is open,
+// so that the waiting call returns and the test fails with failure() instead of hanging the run.
 template <typename Dialog>
-void whenShown(std::function<void(Dialog*)> answer) {
-  auto* poll = new QTimer(qApp);
-  QObject::connect(poll, &QTimer::timeout, [poll, answer] {
-    auto* dialog = qobject_cast<Dialog*>(QApplication::activeModalWidget());
-    if (dialog == nullptr || !dialog->isVisible()) return;
-    poll->deleteLater();
-    poll->stop();
-    answer(dialog);
-  });
-  poll->start(10);
-}
+class AnswerWhenShown {
+ public:
+  explicit AnswerWhenShown(std::function<void(Dialog*)> answer) : answer_(std::move(answer)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] { check(); });
+    poll_.start(10);
+  }
+
+  // Empty when the dialog showed, was answered and closed in time.
+  QString failure() const {
+    if (!failure_.isEmpty()) return failure_;
+    return answered_ ? QString() : QStringLiteral("the dialog never showed");
+  }
+
+ private:
+  void check() {
+    QWidget* modal = QApplication::activeModalWidget();
+    const bool open = modal != nullptr && modal->isVisible();
+    if (!answered_ && open && qobject_cast<Dialog*>(modal) != nullptr) {
+      answered_ = true;
+      deadline_.setRemainingTime(kDeadlineMs);
+      answer_(static_cast<Dialog*>(modal));
+      return;
+    }
+    if (answered_ && !open) {
+      poll_.stop();
+      return;
+    }
+    if (!deadline_.hasExpired()) return;
+    poll_.stop();
+    failure_ = answered_ ? QStringLiteral("the dialog was still open %1 ms after its answer").arg(kDeadlineMs)
+                         : QStringLiteral("no %1 showed within %2 ms")
+                               .arg(QLatin1String(Dialog::staticMetaObject.className()))
+                               .arg(kDeadlineMs);
+    if (open) modal->close();
+  }
+
+  std::function<void(Dialog*)> answer_;
+  QTimer poll_;
+  QDeadlineTimer deadline_{kDeadlineMs};
+  bool answered_ = false;
+  QString failure_;
+};
 
 OpenFileSettings settingsIn(const QString& folder) {
   return {QStringLiteral("Select the spell list"), QStringLiteral("*.txt"), QStringLiteral("txt"), folder};
@@ -47,7 +85,7 @@ class DialogsTest : public QObject {
     QString title;
     QString shownFolder;
     QStringList filters;
-    whenShown<QFileDialog>([&](QFileDialog* dialog) {
+    const AnswerWhenShown<QFileDialog> answer([&](QFileDialog* dialog) {
       title = dialog->windowTitle();
       shownFolder = dialog->directory().absolutePath();
       filters = dialog->nameFilters();
@@ -57,6 +95,7 @@ class DialogsTest : public QObject {
     });
     QtOpenFileDialog dialog(QtOpenFileDialog::Kind::Widgets);
     const std::optional<QString> chosen = dialog.choose(settingsIn(folder.path()));
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
     QCOMPARE(title, QStringLiteral("Select the spell list"));
     QCOMPARE(shownFolder, QDir(folder.path()).absolutePath());
     QCOMPARE(filters, QStringList{QStringLiteral("*.txt")});
@@ -64,11 +103,43 @@ class DialogsTest : public QObject {
     QCOMPARE(*chosen, folder.filePath(QStringLiteral("not there yet.txt")));
   }
 
+  void aTypedNameWithoutExtensionMeansTheTxtFileWhenItExists_data() {
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("chosen");
+    QTest::newRow("both exist: the .txt file") << QStringList{"myspells", "myspells.txt"} << "myspells"
+                                               << "myspells.txt";
+    QTest::newRow("only the .txt file exists") << QStringList{"myspells.txt"} << "myspells" << "myspells.txt";
+    QTest::newRow("only the name as typed exists") << QStringList{"myspells"} << "myspells" << "myspells";
+    QTest::newRow("neither exists: the .txt name") << QStringList{"other"} << "myspells" << "myspells.txt";
+    QTest::newRow("an extension of its own stays") << QStringList{"myspells.csv"} << "myspells.csv"
+                                                   << "myspells.csv";
+  }
+  void aTypedNameWithoutExtensionMeansTheTxtFileWhenItExists() {
+    QFETCH(QStringList, files);
+    QFETCH(QString, typed);
+    QFETCH(QString, chosen);
+    QTemporaryDir folder;
+    for (const QString& file : files) QVERIFY(QFile(folder.filePath(file)).open(QIODevice::WriteOnly));
+    const AnswerWhenShown<QFileDialog> answer([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QtOpenFileDialog dialog(QtOpenFileDialog::Kind::Widgets);
+    const std::optional<QString> answered = dialog.choose(settingsIn(folder.path()));
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QVERIFY(answered.has_value());
+    QCOMPARE(*answered, folder.filePath(chosen));
+  }
+
   void cancellingTheOpenFileDialogChoosesNothing() {
     QTemporaryDir folder;
-    whenShown<QFileDialog>([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
+    const AnswerWhenShown<QFileDialog> answer([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
     QtOpenFileDialog dialog(QtOpenFileDialog::Kind::Widgets);
-    QVERIFY(!dialog.choose(settingsIn(folder.path())).has_value());
+    const std::optional<QString> chosen = dialog.choose(settingsIn(folder.path()));
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QVERIFY(!chosen.has_value());
   }
 
   void theErrorBoxShowsAStopIconAndOk() {
@@ -77,7 +148,7 @@ class DialogsTest : public QObject {
     QString caption;
     QString text;
     Qt::WindowModality modality = Qt::NonModal;
-    whenShown<QMessageBox>([&](QMessageBox* box) {
+    const AnswerWhenShown<QMessageBox> answer([&](QMessageBox* box) {
       icon = box->icon();
       buttons = box->standardButtons();
       caption = box->windowTitle();
@@ -86,6 +157,7 @@ class DialogsTest : public QObject {
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     QtErrorBox().show(QStringLiteral("Quorvane"), QStringLiteral("Cannot open file /nowhere."));
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
     QCOMPARE(icon, QMessageBox::Critical);
     QCOMPARE(buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
     QCOMPARE(caption, QStringLiteral("Quorvane"));

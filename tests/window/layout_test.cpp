@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "ui/GroupBox.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
@@ -151,6 +152,36 @@ class LayoutTest : public QObject {
     QCOMPARE(accessibleName(started->Statuspanel), QStringLiteral("There were 9 hits"));
   }
 
+  void theFocusedSpinEditIsASpinButtonToScreenReaders_data() {
+    QTest::addColumn<int>("tabs");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("value");
+    QTest::newRow("MaxPoints") << 1 << "Max:" << 250;
+    QTest::newRow("MinPoints") << 2 << "Min:" << 0;
+  }
+  void theFocusedSpinEditIsASpinButtonToScreenReaders() {
+    QFETCH(int, tabs);
+    QFETCH(QString, name);
+    QFETCH(int, value);
+    WindowFixture started;
+    started.show();
+    for (int i = 0; i < tabs; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    QWidget* spinEdit = QApplication::focusWidget();
+    QVERIFY(qobject_cast<ui::SpinEdit*>(spinEdit) != nullptr);
+
+    // What the window tells a screen reader has the focus: the spin edit itself, not a part of it.
+    QAccessibleInterface* focused = QAccessible::queryAccessibleInterface(&started.window())->focusChild();
+    QVERIFY(focused != nullptr);
+    QCOMPARE(focused->object(), spinEdit);
+    QCOMPARE(focused->role(), QAccessible::SpinBox);
+    QCOMPARE(focused->text(QAccessible::Name), name);
+    QVERIFY(focused->state().focused);
+    QVERIFY(focused->valueInterface() != nullptr);
+    QCOMPARE(focused->valueInterface()->currentValue().toInt(), value);
+    QVERIFY(focused->textInterface() != nullptr);
+    QCOMPARE(focused->textInterface()->text(0, focused->textInterface()->characterCount()), QString::number(value));
+  }
+
   void tabVisitsTheControlsInOrder() {
     WindowFixture started;
     started.show();
@@ -236,6 +267,21 @@ class LayoutTest : public QObject {
       QVERIFY(box->geometry().right() < frame.left());
     }
     QVERIFY(window.cbNm->y() < window.cbpm->y());
+  }
+
+  void theGroupsHoldTheirControlsInsideTheirFrames() {
+    WindowFixture started;
+    started.show();
+    for (ui::GroupBox* group : {qobject_cast<ui::GroupBox*>(started->GroupBox1),
+                                static_cast<ui::GroupBox*>(started->SortBy), qobject_cast<ui::GroupBox*>(started->CatBox)}) {
+      QVERIFY(group != nullptr);
+      const QRect frame = group->frameBounds();
+      QVERIFY2(frame.top() < group->fontMetrics().height(), qPrintable(group->objectName()));
+      for (QWidget* control : group->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        QVERIFY2(frame.contains(control->geometry()),
+                 qPrintable(QStringLiteral("%1 in %2").arg(control->objectName(), group->objectName())));
+      }
+    }
   }
 
   void noCaptionIsClipped() {

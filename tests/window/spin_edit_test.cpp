@@ -1,5 +1,6 @@
 // The spin edit: what it takes from the keyboard, what it refuses, and how it steps.
 
+#include <QAccessible>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
@@ -116,6 +117,62 @@ class SpinEditTest : public QObject {
     QTest::mouseClick(spin_->downButton(), Qt::LeftButton);
     QTest::mouseClick(spin_->downButton(), Qt::LeftButton);
     QCOMPARE(spin_->text(), QStringLiteral("6"));
+  }
+
+  void screenReadersMeetASpinButtonWithItsValueAndText() {
+    spin_->setAccessibleName(QStringLiteral("Max:"));
+    spin_->setValue(250);
+    QAccessibleInterface* spin = QAccessible::queryAccessibleInterface(spin_);
+    QCOMPARE(spin->role(), QAccessible::SpinBox);
+    QCOMPARE(spin->text(QAccessible::Name), QStringLiteral("Max:"));
+    QCOMPARE(spin->text(QAccessible::Value), QStringLiteral("250"));
+    QVERIFY(spin->state().focused);
+    QAccessibleValueInterface* value = spin->valueInterface();
+    QAccessibleTextInterface* text = spin->textInterface();
+    QAccessibleEditableTextInterface* editable = spin->editableTextInterface();
+    QVERIFY(value != nullptr && text != nullptr && editable != nullptr);
+
+    QCOMPARE(value->currentValue().toInt(), 250);
+    QTest::keyClick(spin_, Qt::Key_Up);
+    QCOMPARE(value->currentValue().toInt(), 251);
+    value->setCurrentValue(-3);
+    QCOMPARE(spin_->text(), QStringLiteral("-3"));
+    QCOMPARE(text->text(0, text->characterCount()), QStringLiteral("-3"));
+
+    editable->insertText(2, QStringLiteral("5"));
+    QCOMPARE(spin_->text(), QStringLiteral("-35"));
+    editable->replaceText(0, 1, QStringLiteral("+"));
+    QCOMPARE(spin_->text(), QStringLiteral("+35"));
+    editable->deleteText(0, 1);
+    QCOMPARE(spin_->text(), QStringLiteral("35"));
+    spin->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+    QCOMPARE(spin_->text(), QStringLiteral("36"));
+    spin->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    spin->actionInterface()->doAction(QAccessibleActionInterface::decreaseAction());
+    QCOMPARE(value->currentValue().toInt(), 34);
+  }
+
+  void screenReadersReadTheCaretAndTheSelection() {
+    spin_->setText(QStringLiteral("1234"));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(spin_)->textInterface();
+    text->setSelection(0, 1, 3);
+    QCOMPARE(spin_->selectedText(), QStringLiteral("23"));
+    int start = -1;
+    int end = -1;
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(start, 1);
+    QCOMPARE(end, 3);
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+    text->setCursorPosition(2);
+    QCOMPARE(spin_->cursorPosition(), 2);
+    QCOMPARE(text->cursorPosition(), 2);
+    const QRect second = text->characterRect(1);
+    QVERIFY(!second.isEmpty());
+    const QPoint quarter(second.width() / 4, 0);
+    QCOMPARE(text->offsetAtPoint(second.center() - quarter), 1);
+    QCOMPARE(text->offsetAtPoint(second.center() + quarter), 2);
   }
 
   void holdingAnArrowKeepsStepping() {

@@ -4,12 +4,17 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QGroupBox>
+#include <QImage>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSvgRenderer>
 #include <QTest>
 #include <QTimer>
+#include <functional>
+#include <optional>
 
 #include "WindowFixture.h"
 #include "ui/Panel.h"
@@ -38,6 +43,54 @@ class ShowCounter : public QObject {
  private:
   QString name_;
 };
+
+// How long the program may run in a test before it is ended.
+constexpr int kDeadlineMs = 10000;
+
+// Ends the program's event loop with exit code 1 when it still runs at the deadline, so that a
+// program that does not end fails its test instead of hanging the run.
+class ProgramDeadline {
+ public:
+  ProgramDeadline() {
+    timer_.setSingleShot(true);
+    QObject::connect(&timer_, &QTimer::timeout, [this] {
+      expired_ = true;
+      QCoreApplication::exit(1);
+    });
+    timer_.start(kDeadlineMs);
+  }
+  bool expired() const { return expired_; }
+
+ private:
+  QTimer timer_;
+  bool expired_ = false;
+};
+
+// Runs the program on `spells` until its main window shows, hands the window to `look`, and closes
+// it. Returns the exit code, or nothing when the program did not show its window and end in time.
+std::optional<int> runProgramAndClose(const SpellFile& spells, RecordingErrorBox& errorBox,
+                                      const std::function<void(TSpellfm&)>& look) {
+  ScriptedOpenFileDialog dialog(spells.path());
+  QTimer closeWhenShown;
+  QObject::connect(&closeWhenShown, &QTimer::timeout, [&] {
+    for (QWidget* top : QApplication::topLevelWidgets()) {
+      auto* window = qobject_cast<TSpellfm*>(top);
+      if (window == nullptr || !window->isVisible()) continue;
+      closeWhenShown.stop();
+      look(*window);
+      window->close();
+    }
+  });
+  closeWhenShown.start(10);
+  const ProgramDeadline deadline;
+  const int exitCode = runProgram(dialog, errorBox);
+  if (deadline.expired()) return std::nullopt;
+  return exitCode;
+}
+
+QImage pictureOf(const QIcon& icon, int size) {
+  return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
 
 // An open-file dialog that runs out of memory when asked.
 class ExhaustedOpenFileDialog : public ui::OpenFileDialog {
@@ -91,7 +144,10 @@ class StartupTest : public QObject {
     ShowCounter shows(QStringLiteral("Spellfm"));
     ScriptedOpenFileDialog cancelled(std::nullopt);
     RecordingErrorBox errorBox;
-    QCOMPARE(runProgram(cancelled, errorBox), 0);
+    const ProgramDeadline deadline;
+    const int exitCode = runProgram(cancelled, errorBox);
+    QVERIFY2(!deadline.expired(), "the program still ran after the dialog was cancelled");
+    QCOMPARE(exitCode, 0);
     QCOMPARE(cancelled.asked.size(), std::size_t{1});
     QCOMPARE(shows.count, 0);
     QVERIFY(errorBox.shown.empty());
@@ -99,20 +155,37 @@ class StartupTest : public QObject {
 
   void closingTheWindowEndsTheProgramWithZero() {
     const SpellFile spells;
-    ScriptedOpenFileDialog dialog(spells.path());
     RecordingErrorBox errorBox;
     bool sawTheList = false;
-    QTimer::singleShot(0, [&] {
-      for (QWidget* top : QApplication::topLevelWidgets()) {
-        auto* window = qobject_cast<TSpellfm*>(top);
-        if (window == nullptr || !window->isVisible()) continue;
-        sawTheList = resultLines(*window) == linesOf(kSpells);
-        window->close();
-      }
-    });
-    QCOMPARE(runProgram(dialog, errorBox), 0);
+    const std::optional<int> exitCode =
+        runProgramAndClose(spells, errorBox, [&](TSpellfm& window) { sawTheList = resultLines(window) == linesOf(kSpells); });
+    QVERIFY2(exitCode.has_value(), "the main window did not show, or closing it did not end the program");
+    QCOMPARE(*exitCode, 0);
     QVERIFY(sawTheList);
     QVERIFY(errorBox.shown.empty());
+  }
+
+  void theWindowShowsQuorvanesIconAndBelongsToItsDesktopEntry() {
+    const SpellFile spells;
+    RecordingErrorBox errorBox;
+    QIcon shown;
+    const std::optional<int> exitCode =
+        runProgramAndClose(spells, errorBox, [&](TSpellfm& window) { shown = window.windowIcon(); });
+    QVERIFY2(exitCode.has_value(), "the main window did not show, or closing it did not end the program");
+    QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.quorvane.Quorvane"));
+    QVERIFY(!shown.isNull());
+
+    // The very drawing that is installed beside the desktop entry, at a title bar's and a dock's size.
+    QSvgRenderer installed(QStringLiteral(QUORVANE_ICON_FILE));
+    QVERIFY(installed.isValid());
+    for (const int size : {16, 48}) {
+      QImage expected(size, size, QImage::Format_ARGB32_Premultiplied);
+      expected.fill(Qt::transparent);
+      QPainter painter(&expected);
+      installed.render(&painter);
+      painter.end();
+      QCOMPARE(pictureOf(shown, size), expected);
+    }
   }
 
   void aMissingFileIsReportedAndTheWindowOpensAnyway() {
