@@ -51,8 +51,9 @@ Search& preparedSearch(std::int64_t lineCount) {
   return *found->second;
 }
 
+// Timed on the wall clock, since searches and orders are split over threads.
 void fileSizes(benchmark::internal::Benchmark* benchmark) {
-  benchmark->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+  benchmark->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 }
 
 void BM_Load(benchmark::State& state) {
@@ -163,7 +164,7 @@ void BM_FirstSearchAfterLoad(benchmark::State& state) {
   }
   state.counters["target_ms"] = 500;
 }
-BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes)->UseRealTime();
+BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes);
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "quorvane/hit_lines.h"
+#include "quorvane/in_parallel.h"
 
 namespace quorvane {
 namespace {
@@ -52,29 +53,6 @@ class KeyedLineOrder {
 
   const std::vector<std::string>& keysOfSlices_;
 };
-
-// Calls `work(i)` for each i below `count`, each on a thread of its own, and rethrows the first
-// exception any of them ended with once all have ended.
-template <typename Work>
-void inParallel(std::size_t count, Work work) {
-  std::vector<std::exception_ptr> failures(count);
-  {
-    std::vector<std::jthread> workers;
-    workers.reserve(count);
-    for (std::size_t i = 0; i < count; ++i) {
-      workers.emplace_back([&, i] {
-        try {
-          work(i);
-        } catch (...) {
-          failures[i] = std::current_exception();
-        }
-      });
-    }
-  }
-  for (const std::exception_ptr& failure : failures) {
-    if (failure) std::rethrow_exception(failure);
-  }
-}
 
 // Keys lines [first, end) into `keys` and `keyed`, as slice number `slice`.
 void keySlice(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first,
@@ -182,7 +160,7 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   return mergeRuns(runs, count, before);
 }
 
-unsigned defaultOrderThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads) {
   for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].get_future().share();

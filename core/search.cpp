@@ -1,16 +1,17 @@
 #include "quorvane/search.h"
 
-#include <bit>
+#include <algorithm>
 #include <numeric>
 
+#include "quorvane/in_parallel.h"
 #include "quorvane/text.h"
 
 namespace quorvane {
 
-Search::Search(Collation collation, unsigned orderThreads)
+Search::Search(Collation collation, unsigned threads)
     : collation_(std::move(collation)),
-      orderThreads_(orderThreads),
-      orders_(std::make_unique<LineOrders>(spellLines_, collation_, orderThreads_)) {}
+      threads_(threads),
+      orders_(std::make_unique<LineOrders>(spellLines_, collation_, threads_)) {}
 
 template <typename Load>
 void Search::replaceLines(Load load) {
@@ -18,10 +19,10 @@ void Search::replaceLines(Load load) {
   try {
     load();
   } catch (...) {
-    orders_ = std::make_unique<LineOrders>(spellLines_, collation_, orderThreads_);
+    orders_ = std::make_unique<LineOrders>(spellLines_, collation_, threads_);
     throw;
   }
-  orders_ = std::make_unique<LineOrders>(spellLines_, collation_, orderThreads_);
+  orders_ = std::make_unique<LineOrders>(spellLines_, collation_, threads_);
 }
 
 void Search::load(const std::string& path) {
@@ -43,9 +44,29 @@ std::size_t Search::memoryUsed() const {
   return spellLines_.memoryUsed() + orders_->memoryUsed() + isHit_.capacity() * sizeof(std::uint64_t);
 }
 
-void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter) {
-  const std::size_t count = spellLines_.size();
-  isHit_.assign((count + 63) / 64, 0);
+namespace {
+
+// The fewest lines a search gives a thread of its own: fewer cost more to start a thread for
+// than they take to test. A multiple of 64, so that no two threads flag lines in the same word.
+constexpr std::size_t kLinesPerSearchThread = std::size_t{1} << 17;
+
+// Where each of `parts` stretches of `count` items starts, the last one ending at `count`;
+// each start but the first is a multiple of `granule`.
+std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::size_t granule) {
+  std::vector<std::size_t> starts;
+  for (std::size_t part = 0; part < parts; ++part) starts.push_back(count * part / parts / granule * granule);
+  starts.push_back(count);
+  return starts;
+}
+
+}  // namespace
+
+std::size_t Search::searchThreads() const {
+  return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, threads_);
+}
+
+void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first,
+                      std::size_t end) {
   const bool anyCategory = !wantedCategories_.empty();
   auto flagIfTheOtherTestsPass = [&](std::size_t i) {
     const std::int32_t points = spellLines_.pointsValue(i);
@@ -54,44 +75,56 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
     isHit_[i / 64] |= std::uint64_t{pass} << (i % 64);
   };
   if (nameFilter.empty()) {
-    for (std::size_t i = 0; i < count; ++i) flagIfTheOtherTestsPass(i);
+    for (std::size_t i = first; i < end; ++i) flagIfTheOtherTestsPass(i);
     return;
   }
 
   // The lines lie one after another with nothing between them, so a match may run past its
   // line's name or into the next line: only one that ends within the name counts. The first
   // match in a line is its earliest, so when it does not count no later one in the line does.
-  std::size_t line = 0;
-  forEachMatch(spellLines_.lowercasedText(), nameFilter, [&](std::size_t at) {
+  const std::string_view text = spellLines_.lowercasedText();
+  const std::size_t textStart = first < end ? spellLines_.offset(first) : text.size();
+  const std::size_t textEnd = end < spellLines_.size() ? spellLines_.offset(end) : text.size();
+  std::size_t line = first;
+  forEachMatch(text.substr(textStart, textEnd - textStart), nameFilter, [&](std::size_t local) {
+    const std::size_t at = textStart + local;
     line = spellLines_.lineAt(at, line);
     const std::size_t start = spellLines_.offset(line);
     if (at + nameFilter.size() <= start + spellLines_.lowercasedName(line).size()) flagIfTheOtherTestsPass(line);
-    return start + spellLines_.line(line++).size();
+    return start + spellLines_.line(line++).size() - textStart;
   });
 }
 
-// Tests the lines in file order, then lists the hits in the wanted order.
+// Tests the lines in file order, then lists the hits in the wanted order, each step split over
+// the search threads: the lines in stretches of file order, then the order in stretches of its own.
 HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const Encoding encoding = spellLines_.encoding();
   GetCategories(criteria, encoding, wantedCategories_);
-  flagHits(criteria, lowercase(toFileText(criteria.name, encoding)));
+  const std::string nameFilter = lowercase(toFileText(criteria.name, encoding));
+  const std::size_t parts = searchThreads();
 
-  // The hits are counted first, so that the list holds just them. Every line of the order is
-  // then written and only hits move the end on, so that the loop has no branch to mispredict; the
-  // one place past the last hit takes the lines after it.
-  std::size_t hitCount = 0;
-  for (const std::uint64_t flags : isHit_) hitCount += static_cast<std::size_t>(std::popcount(flags));
+  isHit_.assign((spellLines_.size() + 63) / 64, 0);
+  const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);
+  inParallel(parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
+
   const std::vector<std::uint32_t>& ordered = order(criteria.order);
+  auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
+  const std::vector<std::size_t> orderStarts = partStarts(ordered.size(), parts, 1);
+  std::vector<std::size_t> hitsBefore(parts + 1, 0);
+  inParallel(parts, [&](std::size_t part) {
+    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) hitsBefore[part + 1] += isHit(ordered[k]);
+  });
+  std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
+
   HitLines found;
   found.order = criteria.order;
-  found.lines.resize(hitCount + 1);
-  std::uint32_t* const out = found.lines.data();
-  std::size_t hits = 0;
-  for (const std::uint32_t line : ordered) {
-    out[hits] = line;
-    hits += (isHit_[line / 64] >> (line % 64)) & 1u;
-  }
-  found.lines.resize(hits);
+  found.lines.resize(hitsBefore.back());
+  inParallel(parts, [&](std::size_t part) {
+    std::uint32_t* out = found.lines.data() + hitsBefore[part];
+    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
+      if (isHit(ordered[k])) *out++ = ordered[k];
+    }
+  });
   return found;
 }
 

@@ -13,8 +13,8 @@
 
 namespace quorvane {
 
-// The threads the orders are worked out on: one a core, at least one.
-unsigned defaultOrderThreads();
+// The threads the orders are worked out on and a search is split over: one a core, at least one.
+unsigned defaultWorkerThreads();
 
 // Thrown by sortLines when its work is abandoned.
 struct OrderAbandoned {};

@@ -18,10 +18,11 @@ namespace quorvane {
 
 // The search and the lists it works on: the loaded spell lines and the last search's wanted
 // categories. Both orders of the lines are worked out on worker threads as soon as the
-// lines are loaded; a search that needs an order not ready yet waits for it.
+// lines are loaded; a search that needs an order not ready yet waits for it. A search of many
+// lines is split over the same number of threads.
 class Search {
  public:
-  explicit Search(Collation collation = Collation::forUserLocale(), unsigned orderThreads = defaultOrderThreads());
+  explicit Search(Collation collation = Collation::forUserLocale(), unsigned threads = defaultWorkerThreads());
 
   // Loads a spell file; throws LoadError as SpellLines::loadFile does, after which the lines
   // read so far are searched.
@@ -52,12 +53,14 @@ class Search {
   // when the load ends part-way with an error.
   template <typename Load>
   void replaceLines(Load load);
-  // Flags the lines that pass every test: with a name filter, only the lines where one scan of the
-  // lowercased text finds it inside the name are tested further.
-  void flagHits(const SearchCriteria& criteria, std::string_view nameFilter);
+  // Flags the lines in [first, end) that pass every test: with a name filter, only the lines
+  // where one scan of their lowercased text finds it inside the name are tested further.
+  void flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first, std::size_t end);
+  // How many threads a search of the loaded lines is split over.
+  std::size_t searchThreads() const;
 
   Collation collation_;
-  unsigned orderThreads_;
+  unsigned threads_;
   SpellLines spellLines_;
   std::unique_ptr<LineOrders> orders_;  // after spellLines_, which it reads until destroyed
   WantedCategories wantedCategories_;

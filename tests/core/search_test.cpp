@@ -122,6 +122,39 @@ TEST(Orders, AreTheSameWhetherWorkedOutOnOneThreadOrMany) {
   }
 }
 
+// Enough lines for a search to be split over threads: names with "fire" in them, names ending in
+// "fi" before a name starting with "re" (which only the joined text of two lines has), and
+// points and categories that vary.
+TEST(RunSearchOverThreads, FindsWhatOneThreadFinds) {
+  std::string file;
+  std::size_t expected = 0;
+  for (int i = 0; i < 400'000; ++i) {
+    // Every 64th line is one, since a search splits the lines at multiples of 64.
+    const bool fire = i % 7 == 0 || i % 64 == 0;
+    const int points = i % 50;
+    const bool co = i % 3 == 0 || i % 64 == 0;
+    file += (fire ? "Fire" : i % 5 == 0 ? "Wifi" : "Rest") + std::to_string(i) + (i % 5 == 0 ? "fi" : "") + "," +
+            std::to_string(points) + (co ? ",ElFi Co\n" : ",Ic\n");
+    expected += fire && points <= 30 && co;
+  }
+  Search single(Collation(""), 1);
+  Search many(Collation(""), 7);
+  single.loadBytes(file);
+  many.loadBytes(file);
+  SearchCriteria criteria;
+  criteria.name = u"FIRE";
+  criteria.highest = 30;
+  criteria.tickedCodes = {"Co"};
+  for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+    criteria.order = order;
+    const HitLines found = many.RunSearch(criteria);
+    EXPECT_EQ(found.count(), expected);
+    EXPECT_EQ(found.lines, single.RunSearch(criteria).lines);
+  }
+  criteria = SearchCriteria();
+  EXPECT_EQ(many.RunSearch(criteria).lines, single.RunSearch(criteria).lines);
+}
+
 TEST(Orders, ANewLoadReplacesOrdersStillBeingWorkedOut) {
   std::string large;
   for (int i = 0; i < 200000; ++i) large += "Spell" + std::to_string(i) + ",1,x\n";
