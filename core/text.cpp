@@ -15,9 +15,12 @@ std::string_view cutToMaxLength(std::string_view text, Encoding encoding) {
   return text;
 }
 
+// Without a branch, so that the compiler turns the loop into vector code: a whole file's text is
+// lowercased once when it is loaded.
 void lowercaseInPlace(std::string& text) {
   for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const bool upper = static_cast<unsigned char>(c - 'A') < 26;
+    c = static_cast<char>(c + upper * ('a' - 'A'));
   }
 }
 
