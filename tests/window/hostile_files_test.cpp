@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -20,8 +19,11 @@
 #include <functional>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "WindowFixture.h"
+#include "reference_lines.h"
 #include "ui/Panel.h"
 #include "ui/SpinEdit.h"
 
@@ -47,7 +49,6 @@ Q_DECLARE_METATYPE(MakeFile)
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr int kMaxLineLength = 255;
 
 void write(const QString& path, const QByteArray& bytes) {
   QFile out(path);
@@ -55,51 +56,18 @@ void write(const QString& path, const QByteArray& bytes) {
     qFatal("cannot write %s", qPrintable(path));
 }
 
-// The characters Windows-1252 gives the bytes 0x80 to 0x9F; the five it leaves undefined stand
-// for the control character of the same value. Every other byte is its Latin-1 character.
-constexpr std::array<char16_t, 32> kWindows1252From80 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// A Windows-1252 line as the results area shows it: a NUL as the symbol for null.
-QString shownAsWindows1252(QByteArrayView bytes) {
-  QString shown;
-  shown.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0) {
-      shown += QChar(0x2400);
-    } else if (byte >= 0x80 && byte <= 0x9F) {
-      shown += QChar(kWindows1252From80[byte - 0x80]);
-    } else {
-      shown += QChar(byte);
-    }
-  }
-  return shown;
-}
-
-// The lines of a Windows-1252 file by the line rules: CR LF, LF or CR ends a line, Ctrl-Z ends
-// the text, no entry after a final line ending, each line cut to 255 characters.
-QStringList windows1252Lines(QByteArrayView bytes) {
-  if (const qsizetype end = bytes.indexOf(kCtrlZ); end >= 0) bytes = bytes.first(end);
+// The lines the results area shows for a file, as the reference model of the line rules and
+// the encodings reads it.
+QStringList shownLines(QByteArrayView bytes) {
+  const reference::File file = reference::readFile(std::string_view(bytes.data(), bytes.size()));
   QStringList lines;
-  qsizetype start = 0;
-  while (start < bytes.size()) {
-    qsizetype end = start;
-    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-    lines << shownAsWindows1252(bytes.sliced(start, std::min<qsizetype>(end - start, kMaxLineLength)));
-    start = end + 1;
-    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++start;
+  for (const std::string& line : file.lines) {
+    lines << QString::fromStdU16String(reference::displayText(line, file.utf8));
   }
   return lines;
 }
 
-bool isUtf8(QByteArrayView bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  const QString decoded = decoder(bytes);
-  return !decoder.hasError();
-}
+bool isUtf8(QByteArrayView bytes) { return reference::readFile(std::string_view(bytes.data(), bytes.size())).utf8; }
 
 // Random bytes from a fixed seed, NULs and all, but no Ctrl-Z.
 QByteArray randomBytes(qsizetype size) {
@@ -119,7 +87,7 @@ MakeFile randomBinary(std::optional<qsizetype> ctrlZAt = std::nullopt) {
     if (ctrlZAt) bytes[*ctrlZAt] = kCtrlZ;
     const QByteArrayView read = QByteArrayView(bytes).first(ctrlZAt.value_or(bytes.size()));
     if (!read.contains('\0') || isUtf8(read)) qFatal("the random bytes do not make the file this case needs");
-    HostileFile file{folder.filePath(QStringLiteral("random.bin")), windows1252Lines(bytes), {}};
+    HostileFile file{folder.filePath(QStringLiteral("random.bin")), shownLines(bytes), {}};
     write(file.path, bytes);
     return file;
   };
@@ -154,7 +122,7 @@ MakeFile oneEndlessLine(qsizetype size) {
     QByteArray bytes = "Endless Chant,12,So ";
     bytes += QByteArray(size - bytes.size(), 'a');
     HostileFile file{folder.filePath(QStringLiteral("endless.txt")),
-                     {QString::fromLatin1(bytes.first(kMaxLineLength))}, {}};
+                     {QString::fromLatin1(bytes.first(reference::kMaxCharacters))}, {}};
     write(file.path, bytes);
     return file;
   };

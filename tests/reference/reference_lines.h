@@ -5,8 +5,9 @@
 #include <string_view>
 #include <vector>
 
-// A plain model of how a spell file becomes lines, written apart from the core so that the fuzz
-// targets can hold the core against it. It favours being obviously right over being fast.
+// A plain model of how a spell file becomes lines and how they are shown, written apart from the
+// core so that the fuzz targets and the window's tests can hold the core against it. It favours
+// being obviously right over being fast.
 namespace quorvane::reference {
 
 inline constexpr std::size_t kMaxCharacters = 255;
