@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "child_process.h"
+
 namespace quorvane {
 namespace {
 
@@ -219,11 +221,16 @@ TEST_F(LoadFile, AFileLargerThanTheMemoryIsRefusedWithoutReadingIt) {
   EXPECT_TRUE(lines_.empty());
 }
 
+// Root reads every file, so a child process run as root tries it as the user nobody.
 TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = write("locked.txt", "a,1,al");
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  EXPECT_EQ(loadError(path), "Cannot open file " + path);
+  EXPECT_EQ(testing_support::inChildProcess([&] {
+              if (std::string failed = testing_support::becomeUnprivileged(); !failed.empty()) return failed;
+              const std::string message = loadError(path);
+              return message == "Cannot open file " + path ? std::string() : "the load said: " + message;
+            }),
+            "");
 }
 
 }  // namespace
