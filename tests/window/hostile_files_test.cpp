@@ -245,6 +245,12 @@ class HostileFilesTest : public QObject {
         << refused([](const QDir& folder) { return folder.filePath(kOddName); },
                    QStringLiteral("Cannot open file %1."))
         << "fire";
+    QTest::newRow("a name written as markup")
+        << existingFile(QStringLiteral("<b>bold.txt"), kSpells, linesOf(kSpells)) << "fire";
+    QTest::newRow("a missing file whose name holds an entity")
+        << refused([](const QDir& folder) { return folder.filePath(QStringLiteral("a&lt;b.txt")); },
+                   QStringLiteral("Cannot open file %1."))
+        << "fire";
     QTest::newRow("a file that fails when read")
         << refused([](const QDir&) { return QStringLiteral("/proc/self/mem"); },
                    "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
