@@ -117,8 +117,16 @@ void TSpellfm::FormCreate(QObject*) {
   }
   search_ = std::make_unique<Search>();
   const ui::BusyCursor busy;
-  search_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
+  // A load that stops part-way keeps the lines read before; they are shown as after a whole load,
+  // and then the error box says why the rest is missing.
+  std::exception_ptr stoppedPartWay;
+  try {
+    search_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
+  } catch (const LoadStoppedPartWay&) {
+    stoppedPartWay = std::current_exception();
+  }
   showHits(search_->listAllLines());
+  if (stoppedPartWay) std::rethrow_exception(stoppedPartWay);
 }
 
 void TSpellfm::FormClose(QObject*) { search_.reset(); }

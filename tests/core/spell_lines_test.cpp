@@ -6,12 +6,15 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "child_process.h"
+#include "faulty_file.h"
 
 namespace quorvane {
 namespace {
@@ -219,6 +222,74 @@ TEST_F(LoadFile, AFileLargerThanTheMemoryIsRefusedWithoutReadingIt) {
   if (error) GTEST_SKIP() << "no sparse file of twice the memory here: " << error.message();
   EXPECT_EQ(loadError(path), "Cannot read all of file " + path + ": there is not enough memory to hold it");
   EXPECT_TRUE(lines_.empty());
+}
+
+// The 3000 lines of a file of 12 kinds of spells, and the whole lines among its first `bytes`
+// bytes; the file ends without a line ending.
+struct NumberedSpells {
+  Lines lines;
+  std::string bytes;
+
+  NumberedSpells() {
+    for (int i = 0; i < 3000; ++i) lines.push_back("Spell " + std::to_string(i) + "," + std::to_string(i % 12) + ",al");
+    for (const std::string& line : lines) bytes += line + "\n";
+    bytes.pop_back();
+  }
+  Lines wholeLinesIn(std::size_t prefix) const {
+    Lines whole;
+    std::size_t end = 0;
+    for (const std::string& line : lines) {
+      end += line.size() + 1;
+      if (end > prefix) break;
+      whole.push_back(line);
+    }
+    return whole;
+  }
+};
+
+TEST_F(LoadFile, AReadFailurePartWayKeepsTheWholeLinesReadBefore) {
+  const NumberedSpells spells;
+  const std::string path = write("failing.txt", spells.bytes);
+  const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::ReadFails{4, EIO});
+  try {
+    lines_.loadFile(path);
+    ADD_FAILURE() << "the load did not stop";
+  } catch (const LoadStoppedPartWay& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot read all of file " + path + ": " + std::strerror(EIO) +
+                                             "; only the lines before the failure were loaded");
+  }
+  EXPECT_EQ(entries(lines_), spells.wholeLinesIn(3 * testing_support::FaultyFile::kChunk));
+}
+
+TEST_F(LoadFile, AFileCutWhileItIsReadIsReportedAndKeepsTheWholeLinesRead) {
+  constexpr std::size_t kChunk = testing_support::FaultyFile::kChunk;
+  struct Case {
+    const char* what;
+    int call;
+    off_t cutTo;
+    std::size_t read;
+  };
+  const Case cases[] = {
+      {"cut behind what was read", 3, 5000, 2 * kChunk},
+      {"cut ahead of what was read", 2, 20000, 20000},
+      {"cut in the middle of a line", 2, 9000, 9000},
+      {"emptied", 2, 0, kChunk},
+  };
+  const NumberedSpells spells;
+  for (const Case& c : cases) {
+    const std::string path = write("shrinking.txt", spells.bytes);
+    const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::CutWhileRead{c.call, c.cutTo});
+    EXPECT_EQ(loadError(path), "Cannot read all of file " + path + ": it changed while it was read") << c.what;
+    EXPECT_EQ(entries(lines_), spells.wholeLinesIn(c.read)) << c.what;
+  }
+}
+
+TEST_F(LoadFile, AFileReadInSmallPiecesIsReadWhole) {
+  const NumberedSpells spells;
+  const std::string path = write("slow.txt", spells.bytes);
+  const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::ReadFails{1000, EIO});
+  EXPECT_EQ(loadError(path), "no error");
+  EXPECT_EQ(entries(lines_), spells.lines);
 }
 
 // Root reads every file, so a child process run as root tries it as the user nobody.

@@ -17,12 +17,14 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
 #include <string>
 #include <string_view>
 
 #include "WindowFixture.h"
+#include "faulty_file.h"
 #include "reference_lines.h"
 #include "ui/Panel.h"
 #include "ui/SpinEdit.h"
@@ -33,11 +35,15 @@ using namespace quorvane::test;
 namespace {
 
 // What the user picks in the dialog, and what the window should then show: the lines of the
-// results area, or the error box's text with the design-time lines left in place.
+// results area, or the error box's text with the design-time lines left in place, or, for a load
+// that stops part-way, both the lines read and the error box. A faulty file stays faulty while
+// this lives.
 struct HostileFile {
   QString path;
   QStringList lines;
   QString error;
+  bool partWay = false;
+  std::shared_ptr<testing_support::FaultyFile> fault{};
 };
 
 using MakeFile = std::function<HostileFile(const QDir& folder)>;
@@ -151,6 +157,20 @@ QString tooLargeIn(const QDir& folder) {
   return QFile::resize(path, 2 * memory) ? path : QString();
 }
 
+// A file of generated spells whose reading goes wrong as `fault` says, after which the window
+// shows the whole lines among the first `read` bytes and the error box `error`, naming the file.
+template <typename Fault>
+MakeFile faulty(Fault fault, qsizetype read, const QString& error) {
+  return [=](const QDir& folder) {
+    const QByteArray bytes = generatedSpells(5000).join(u'\n').toLatin1();
+    const QString path = folder.filePath(QStringLiteral("faulty.txt"));
+    write(path, bytes);
+    const QByteArrayView whole = QByteArrayView(bytes).first(QByteArrayView(bytes).first(read).lastIndexOf('\n') + 1);
+    return HostileFile{path, shownLines(whole), error.arg(path), true,
+                       std::make_shared<testing_support::FaultyFile>(QFile::encodeName(path).toStdString(), fault)};
+  };
+}
+
 QString folderIn(const QDir& folder) {
   const QString path = folder.filePath(QStringLiteral("a folder.txt"));
   if (!QDir().mkdir(path)) qFatal("cannot make a folder");
@@ -251,11 +271,22 @@ class HostileFilesTest : public QObject {
         << refused([](const QDir& folder) { return folder.filePath(QStringLiteral("a&lt;b.txt")); },
                    QStringLiteral("Cannot open file %1."))
         << "fire";
-    QTest::newRow("a file that fails when read")
-        << refused([](const QDir&) { return QStringLiteral("/proc/self/mem"); },
-                   "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
-                       "; only the lines before the failure were loaded.")
+    const QString readFailed = "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                               "; only the lines before the failure were loaded.";
+    const QString changed = QStringLiteral("Cannot read all of file %1: it changed while it was read.");
+    constexpr qsizetype kChunk = testing_support::FaultyFile::kChunk;
+    QTest::newRow("a file whose first read fails")
+        << MakeFile([=](const QDir&) {
+             const QString path = QStringLiteral("/proc/self/mem");
+             return HostileFile{path, {}, readFailed.arg(path), true};
+           })
         << "a";
+    QTest::newRow("a file whose tenth read fails")
+        << faulty(testing_support::FaultyFile::ReadFails{10, EIO}, 9 * kChunk, readFailed) << "quiet";
+    QTest::newRow("a file cut behind what was read")
+        << faulty(testing_support::FaultyFile::CutWhileRead{12, 3 * kChunk}, 11 * kChunk, changed) << "quiet";
+    QTest::newRow("a file cut ahead of what was read")
+        << faulty(testing_support::FaultyFile::CutWhileRead{2, 100'000}, 100'000, changed) << "quiet";
     QTest::newRow("UTF-8 with line and paragraph breaks inside lines")
         << existingFile(QStringLiteral("breaks.txt"), kBreakingSpells,
                         {QStringLiteral(u"Ley\uFFFDLine,1,ElEa"), QStringLiteral(u"Second\uFFFDPage,2,dv"),
@@ -285,12 +316,11 @@ class HostileFilesTest : public QObject {
     const std::vector<RecordingErrorBox::Shown>& shown = started.errorBox().shown;
     if (file.error.isEmpty()) {
       QVERIFY2(shown.empty(), shown.empty() ? "" : qPrintable(shown.front().text));
-      QCOMPARE(resultLines(window), file.lines);
     } else {
       QCOMPARE(shown.size(), std::size_t{1});
       QCOMPARE(shown.front().text, file.error);
-      QCOMPARE(resultLines(window), kDesignLines);
     }
+    QCOMPARE(resultLines(window), file.error.isEmpty() || file.partWay ? file.lines : kDesignLines);
     QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
 
     typeOver(window.MinPoints, QStringLiteral("-32768"));
