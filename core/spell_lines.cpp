@@ -173,7 +173,7 @@ void SpellLines::build(std::string&& bytes, std::string_view source) {
   if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
 
   std::size_t start = 0;
-  if (bytes.starts_with(kByteOrderMark) && isValidUtf8(std::string_view(bytes).substr(kByteOrderMark.size()))) {
+  if (bytes.starts_with(kByteOrderMark)) {
     encoding_ = Encoding::Utf8;
     start = kByteOrderMark.size();
   } else {

@@ -116,10 +116,21 @@ TEST(Encodings, TheFileDecidesOnceBetweenUtf8AndWindows1252) {
       {"Z\xE4hmung,5,ne", Encoding::Windows1252, {"Z\xE4hmung,5,ne"}},
       {"\xEF\xBB\xBF" "Bann,5,ne\n\xC3\xA9", Encoding::Utf8, {"Bann,5,ne", "\xC3\xA9"}},
       {"\xEF\xBB\xBF" "ascii only", Encoding::Utf8, {"ascii only"}},
-      {"\xEF\xBB\xBF" "bad \xE4", Encoding::Windows1252, {"\xEF\xBB\xBF" "bad \xE4"}},
       {"\xC0\xAF overlong", Encoding::Windows1252, {"\xC0\xAF overlong"}},
       {"\xED\xA0\x80 surrogate", Encoding::Windows1252, {"\xED\xA0\x80 surrogate"}},
       {"cut \xC3", Encoding::Windows1252, {"cut \xC3"}},
+      // Mostly valid UTF-8 is UTF-8, its invalid bytes kept as they are.
+      {"Caf\xC3\xA9,5,en\nbad \xFF byte\nZ\xC3\xA4hmung", Encoding::Utf8,
+       {"Caf\xC3\xA9,5,en", "bad \xFF byte", "Z\xC3\xA4hmung"}},
+      {"Caf\xC3\xA9\n\xC3\xA9l\xC3\xA9ment \xE2\x82", Encoding::Utf8,
+       {"Caf\xC3\xA9", "\xC3\xA9l\xC3\xA9ment \xE2\x82"}},
+      {"\xC3\xA9t\xC3\xA9 \xC3\xA0 \xC0\xAF", Encoding::Utf8, {"\xC3\xA9t\xC3\xA9 \xC3\xA0 \xC0\xAF"}},
+      {"\xC3\xA9t\xC3\xA9, o\xC3\xB9, \xC3\xA0 \xED\xA0\x80", Encoding::Utf8,
+       {"\xC3\xA9t\xC3\xA9, o\xC3\xB9, \xC3\xA0 \xED\xA0\x80"}},
+      {"\xEF\xBB\xBF" "bad \xE4", Encoding::Utf8, {"bad \xE4"}},
+      // Mostly Windows-1252, with one pair that happens to be valid UTF-8, stays Windows-1252.
+      {"Caf\xE9,5,en\n\xC3\xA9t\xE9 \xE0", Encoding::Windows1252, {"Caf\xE9,5,en", "\xC3\xA9t\xE9 \xE0"}},
+      {"\xC3\xA9 \xE9", Encoding::Windows1252, {"\xC3\xA9 \xE9"}},
   };
   for (const Case& c : cases) {
     SpellLines lines;
@@ -136,6 +147,13 @@ TEST(Encodings, Utf8LinesAreCutAtCharactersNotBytes) {
   const Lines loaded = load(line);
   ASSERT_EQ(loaded.size(), 1u);
   EXPECT_EQ(loaded[0], line.substr(0, 400 + 55));
+
+  // An invalid byte is one character.
+  std::string invalid;
+  for (int i = 0; i < 200; ++i) invalid += "\xC3\xA9\xFF";  // 400 characters, 600 bytes
+  const Lines cut = load(invalid);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0], invalid.substr(0, 85 * 3));
 }
 
 TEST(Memory, TheLinesTakeLessThanThreeTimesTheFile) {

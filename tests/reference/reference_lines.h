@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,20 +11,25 @@ namespace quorvane::reference {
 
 inline constexpr std::size_t kMaxCharacters = 255;
 
-// The characters of UTF-8 text, each as its bytes; empty when the bytes are not valid UTF-8
-// (a bad lead or continuation byte, a cut-off sequence, an overlong form, a surrogate, or a
+// One character of UTF-8 text: a valid sequence, or a single byte that starts none (a bad lead or
+// continuation byte, the start of a cut-off sequence, of an overlong form, of a surrogate or of a
 // value above U+10FFFF).
-std::optional<std::vector<std::string_view>> utf8Characters(std::string_view bytes);
+struct Utf8Character {
+  std::string_view bytes;
+  bool valid = false;
+};
+std::vector<Utf8Character> utf8Characters(std::string_view bytes);
 
 struct File {
   bool utf8 = false;
   std::vector<std::string> lines;
 };
 
-// The text ends at the first Ctrl-Z. It is UTF-8 when, after an optional byte-order mark, it is
-// valid UTF-8 and either had the mark or holds a byte of 0x80 or above; the mark is then
-// dropped. Lines end at CR LF, LF or CR; characters after the last line ending make a last
-// line. Each line keeps its first 255 characters (bytes, unless the text is UTF-8).
+// The text ends at the first Ctrl-Z. It is UTF-8 when it starts with the byte-order mark, which is
+// then dropped, or when it holds at least one valid sequence of two or more bytes and fewer
+// invalid bytes than such sequences. Lines end at CR LF, LF or CR; characters after the last line
+// ending make a last line. Each line keeps its first 255 characters (bytes, unless the text is
+// UTF-8, where an invalid byte is a character).
 File readFile(std::string_view bytes);
 
 std::string cut(std::string_view text, bool utf8);
@@ -44,8 +48,9 @@ Fields splitFields(std::string_view line);
 // stand for the C1 controls of the same value.
 char16_t windows1252Character(unsigned char byte);
 
-// The UTF-16 text shown for a line: NUL shown as U+2400, and the characters a text widget would
-// take for a break or a marker (U+2028, U+2029, U+FDD0, U+FDD1) as U+FFFD.
+// The UTF-16 text shown for a line: NUL shown as U+2400, and an invalid UTF-8 byte and the
+// characters a text widget would take for a break or a marker (U+2028, U+2029, U+FDD0, U+FDD1) as
+// U+FFFD.
 std::u16string displayText(std::string_view line, bool utf8);
 
 }  // namespace quorvane::reference

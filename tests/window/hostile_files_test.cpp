@@ -297,6 +297,33 @@ class HostileFilesTest : public QObject {
         << refused(tooLargeIn, QStringLiteral("Cannot read all of file %1: there is not enough memory to hold it."))
         << "alpha";
     QTest::newRow("an empty file") << existingFile(QStringLiteral("empty.txt"), {}, {}) << "fire";
+    QTest::newRow("UTF-8 with one bad byte")
+        << existingFile(QStringLiteral("bad byte.txt"), "Café,5,en\nÉclair \xFF,8,Lt\nSturm über Öland,30,ElAi\n",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Éclair \uFFFD,8,Lt"),
+                         QStringLiteral(u"Sturm über Öland,30,ElAi")})
+        << QStringLiteral(u"é");
+    QTest::newRow("UTF-8 whose last character was cut")
+        << existingFile(QStringLiteral("cut.txt"), "Café,5,en\nÉté \xC3",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD")})
+        << QStringLiteral(u"é");
+    QTest::newRow("UTF-8 with an overlong sequence")
+        << existingFile(QStringLiteral("overlong.txt"), "Café,5,en\nÉté \xC0\xAF,8,Lt\nÖl,1,x",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD\uFFFD,8,Lt"),
+                         QStringLiteral(u"Öl,1,x")})
+        << QStringLiteral(u"é");
+    QTest::newRow("UTF-8 with an encoded lone surrogate")
+        << existingFile(QStringLiteral("surrogate.txt"), "Café,5,en\nÉté \xED\xA0\x80,8,Lt\nÖl,1,x",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD\uFFFD\uFFFD,8,Lt"),
+                         QStringLiteral(u"Öl,1,x")})
+        << QStringLiteral(u"é");
+    QTest::newRow("a UTF-8 byte-order mark, then an invalid byte")
+        << existingFile(QStringLiteral("marked.txt"), "\xEF\xBB\xBF" "Café \xE9,5,en\n",
+                        {QStringLiteral(u"Café \uFFFD,5,en")})
+        << QStringLiteral(u"é");
+    QTest::newRow("Windows-1252 with one pair that reads as UTF-8")
+        << existingFile(QStringLiteral("western.txt"), "Caf\xE9,5,en\n\xC3\xA9t\xE9,8,Lt\n",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Ã©té,8,Lt")})
+        << QStringLiteral(u"é");
     QTest::newRow("UTF-8 with a byte-order mark and accents")
         << existingFile(QStringLiteral("accents.txt"), kAccentedSpells,
                         QString::fromUtf8(kAccentedSpells.sliced(3)).split(u'\n', Qt::SkipEmptyParts))
