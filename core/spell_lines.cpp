@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <new>
 
+#include "quorvane/memory_room.h"
 #include "quorvane/points.h"
 
 namespace quorvane {
@@ -85,14 +85,6 @@ void dropUnfinishedLine(std::string& bytes) {
   bytes.resize(lastEnding == std::string::npos ? 0 : lastEnding + 1);
 }
 
-// The computer's memory in bytes: a file larger than this cannot be held whole.
-std::uintmax_t physicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::uintmax_t>::max();
-  return static_cast<std::uintmax_t>(pages) * static_cast<std::uintmax_t>(pageSize);
-}
-
 LoadError notEnoughMemory(const std::string& path) {
   return LoadError("Cannot read all of file " + fullPath(path) + ": there is not enough memory to hold it");
 }
@@ -110,7 +102,10 @@ void SpellLines::loadFile(const std::string& path) {
   }
   if (file.get() < 0 || !known) throw LoadError("Cannot open file " + fullPath(path));
 
-  if (static_cast<std::uintmax_t>(status.st_size) > physicalMemory()) throw notEnoughMemory(path);
+  // A file that cannot fit even as one long line is not read at all; once it is read, its lines
+  // are counted.
+  const std::uintmax_t room = memoryRoom();
+  if (bytesToHold(static_cast<std::uintmax_t>(status.st_size), 1) > room) throw notEnoughMemory(path);
 
   ReadEnd end;
   bool changed = false;
@@ -119,6 +114,7 @@ void SpellLines::loadFile(const std::string& path) {
     end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
     changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status.st_size, bytes.size());
     if (end.error != 0 || changed) dropUnfinishedLine(bytes);
+    if (bytesToHold(bytes.size(), linesAtMost(bytes)) > room) throw notEnoughMemory(path);
     build(std::move(bytes), fullPath(path));
   } catch (const std::bad_alloc&) {
     clear();

@@ -15,6 +15,7 @@
 
 #include "child_process.h"
 #include "faulty_file.h"
+#include "quorvane/memory_room.h"
 
 namespace quorvane {
 namespace {
@@ -320,6 +321,40 @@ TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
               return message == "Cannot open file " + path ? std::string() : "the load said: " + message;
             }),
             "");
+}
+
+// What loading `path` says in a child process that may map only `room` bytes more: the error's
+// message, or "loaded".
+std::string loadWithRoom(const std::string& path, std::uintmax_t room) {
+  return testing_support::inChildProcess([&] {
+    if (std::string failed = testing_support::limitAddressSpace(room); !failed.empty()) return failed;
+    SpellLines lines;
+    try {
+      lines.loadFile(path);
+    } catch (const LoadError& error) {
+      return std::string(error.what()) + (lines.empty() ? "" : " (and lines were kept)");
+    }
+    return std::string("loaded");
+  });
+}
+
+constexpr std::uintmax_t kRoom = 96u << 20;
+
+// Short lines hold far more than their bytes: such a file loads in the room, but it could not then
+// be ordered, searched and shown as well, so it is refused whole. What fits is loaded.
+TEST_F(LoadFile, AFileWhoseLinesWouldNotFitInTheAddressSpaceIsRefusedByName) {
+  if (!testing_support::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  std::string shortLines;
+  const std::uintmax_t lines = (kRoom * 5 / 4 - kBytesForFirstFill) / (4 * kBytesHeldPerFileByte + kBytesHeldPerLine);
+  for (std::uintmax_t i = 0; i < lines; ++i) shortLines += "a,1\n";
+  const std::string path = write("short lines.txt", shortLines);
+  EXPECT_EQ(loadWithRoom(path, kRoom), "Cannot read all of file " + path + ": there is not enough memory to hold it");
+
+  const std::string sparse = write("sparse.txt", "Alpha,12,al\n");
+  std::filesystem::resize_file(sparse, 2 * kRoom);
+  EXPECT_EQ(loadWithRoom(sparse, kRoom), "Cannot read all of file " + sparse + ": there is not enough memory to hold it");
+
+  EXPECT_EQ(loadWithRoom(write("spells.txt", shortLines.substr(0, 100'000)), kRoom), "loaded");
 }
 
 }  // namespace

@@ -1,16 +1,19 @@
 #include "child_process.h"
 
 #include <grp.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
 
 namespace quorvane::testing_support {
 namespace {
 
 constexpr uid_t kNobody = 65534;
+constexpr unsigned kChildSeconds = 120;
 
 void writeAll(int fd, const std::string& text) {
   std::size_t written = 0;
@@ -41,6 +44,7 @@ std::string inChildProcess(const std::function<std::string()>& body) {
   const pid_t child = ::fork();
   if (child < 0) return std::string("cannot fork: ") + std::strerror(errno);
   if (child == 0) {
+    ::alarm(kChildSeconds);
     ::close(report[0]);
     writeAll(report[1], body());
     ::_exit(0);
@@ -63,6 +67,15 @@ std::string becomeUnprivileged() {
   if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
     return std::string("cannot become the user nobody: ") + std::strerror(errno);
   }
+  return {};
+}
+
+std::string limitAddressSpace(std::uintmax_t bytes) {
+  std::ifstream statm("/proc/self/statm");
+  std::uintmax_t mappedPages = 0;
+  if (!(statm >> mappedPages)) return "cannot read /proc/self/statm";
+  const rlimit limit{mappedPages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE)) + bytes, RLIM_INFINITY};
+  if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("cannot limit the address space: ") + std::strerror(errno);
   return {};
 }
 
