@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "window/FailureBox.h"
 #include "window/Main.h"
 
 namespace quorvane {
@@ -9,7 +10,8 @@ namespace quorvane {
 int runProgram(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox) {
   TSpellfm Spellfm(openFileDialog, errorBox);
   if (Spellfm.startCancelled()) return 0;
-  Spellfm.show();
+  // Showing lays the window out and makes it known to screen readers, outside any event.
+  runTellingFailure(errorBox, [&] { Spellfm.show(); });
   return QApplication::exec();
 }
 

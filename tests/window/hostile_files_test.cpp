@@ -24,6 +24,7 @@
 #include <string_view>
 
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
 #include "faulty_file.h"
 #include "reference_lines.h"
 #include "ui/Panel.h"
@@ -365,5 +366,5 @@ class HostileFilesTest : public QObject {
   }
 };
 
-QTEST_MAIN(HostileFilesTest)
+QUORVANE_WINDOW_TEST_MAIN(HostileFilesTest)
 #include "hostile_files_test.moc"

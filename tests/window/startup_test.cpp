@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
@@ -173,5 +174,5 @@ class StartupTest : public QObject {
   }
 };
 
-QTEST_MAIN(StartupTest)
+QUORVANE_WINDOW_TEST_MAIN(StartupTest)
 #include "startup_test.moc"
