@@ -13,6 +13,7 @@ namespace quorvane {
 namespace {
 
 constexpr char16_t kNulSymbol = u'\u2400';
+constexpr char16_t kReplacement = u'\uFFFD';
 constexpr char kUnmatchable = '\n';
 
 // Windows-1252 to UTF-16, one entry a byte. Bytes the code page leaves undefined map to the C1
@@ -75,48 +76,66 @@ std::size_t utf8SequenceLength(const unsigned char* p, std::size_t available) {
 
 }  // namespace
 
-bool isValidUtf8(std::string_view bytes) {
+std::size_t utf8CharacterLength(std::string_view text) {
+  const std::size_t length = utf8SequenceLength(reinterpret_cast<const unsigned char*>(text.data()), text.size());
+  return length == 0 ? 1 : length;
+}
+
+Encoding detectEncoding(std::string_view bytes) {
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t validSequences = 0;
+  std::size_t invalidBytes = 0;
   std::size_t i = 0;
   while (i < bytes.size()) {
     if (p[i] < 0x80) {
       ++i;
-      continue;
-    }
-    const std::size_t length = utf8SequenceLength(p + i, bytes.size() - i);
-    if (length == 0) return false;
-    i += length;
-  }
-  return true;
-}
-
-Encoding detectEncoding(std::string_view bytes) {
-  bool hasHighByte = false;
-  for (const char c : bytes) {
-    if (static_cast<unsigned char>(c) >= 0x80) {
-      hasHighByte = true;
-      break;
+    } else if (const std::size_t length = utf8SequenceLength(p + i, bytes.size() - i); length == 0) {
+      ++invalidBytes;
+      ++i;
+    } else {
+      ++validSequences;
+      i += length;
     }
   }
-  return hasHighByte && isValidUtf8(bytes) ? Encoding::Utf8 : Encoding::Windows1252;
+  return validSequences > 0 && invalidBytes < validSequences ? Encoding::Utf8 : Encoding::Windows1252;
 }
 
 namespace {
 
 // Decodes `bytes` into `out`, which has room for bytes.size() code units: no encoding takes more
-// code units than bytes. Returns how many it wrote.
+// code units than bytes. A byte that starts no valid UTF-8 sequence becomes U+FFFD. Returns how
+// many it wrote.
 std::size_t decodeTo(std::string_view bytes, Encoding encoding, char16_t* out) {
   if (encoding == Encoding::Windows1252) {
     const auto& table = windows1252().toUnicode;
     for (std::size_t i = 0; i < bytes.size(); ++i) out[i] = table[static_cast<unsigned char>(bytes[i])];
     return bytes.size();
   }
-  int32_t length = 0;
-  UErrorCode status = U_ZERO_ERROR;
-  u_strFromUTF8WithSub(reinterpret_cast<UChar*>(out), static_cast<int32_t>(bytes.size()), &length, bytes.data(),
-                       static_cast<int32_t>(bytes.size()), 0xFFFD, nullptr, &status);
-  if (U_FAILURE(status)) throw std::runtime_error("Cannot convert UTF-8 text");
-  return static_cast<std::size_t>(length);
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t written = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (p[i] < 0x80) {
+      out[written++] = p[i++];
+      continue;
+    }
+    const std::size_t length = utf8SequenceLength(p + i, bytes.size() - i);
+    if (length == 0) {
+      out[written++] = kReplacement;
+      ++i;
+      continue;
+    }
+    char32_t value = p[i] & (0x7Fu >> length);
+    for (std::size_t k = 1; k < length; ++k) value = value << 6 | (p[i + k] & 0x3Fu);
+    if (value >= 0x10000) {
+      out[written++] = static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
+      out[written++] = static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));
+    } else {
+      out[written++] = static_cast<char16_t>(value);
+    }
+    i += length;
+  }
+  return written;
 }
 
 }  // namespace
@@ -132,7 +151,7 @@ std::size_t writeDisplayText(std::string_view bytes, Encoding encoding, char16_t
     if (*c == 0) {
       *c = kNulSymbol;
     } else if (*c == u'\u2028' || *c == u'\u2029' || *c == u'\uFDD0' || *c == u'\uFDD1') {
-      *c = u'\uFFFD';
+      *c = kReplacement;
     }
   }
   return length;

@@ -8,9 +8,9 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <new>
 
+#include "quorvane/memory_room.h"
 #include "quorvane/points.h"
 
 namespace quorvane {
@@ -40,9 +40,14 @@ std::string fullPath(const std::string& path) {
   return error ? path : absolute.lexically_normal().string();
 }
 
-// Reads until the end of the file or the first Ctrl-Z. Returns 0, or the errno of a failed read;
-// `bytes` then holds what was read before it.
-int readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes) {
+struct ReadEnd {
+  int error = 0;           // the errno of a failed read, or 0
+  bool endOfText = false;  // a Ctrl-Z ended the reading before the end of the file
+};
+
+// Reads until the end of the file or the first Ctrl-Z; after a failed read, `bytes` holds what
+// was read before it.
+ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes) {
   bytes.clear();
   bytes.reserve(sizeHint + 1);
   std::size_t used = 0;
@@ -53,23 +58,31 @@ int readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes) {
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) {
       bytes.resize(used);
-      return got < 0 ? errno : 0;
+      return {got < 0 ? errno : 0, false};
     }
     const bool endOfText = std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got));
     used += static_cast<std::size_t>(got);
     if (endOfText) {
       bytes.resize(used);
-      return 0;
+      return {0, true};
     }
   }
 }
 
-// The computer's memory in bytes: a file larger than this cannot be held whole.
-std::uintmax_t physicalMemory() {
-  const long pages = ::sysconf(_SC_PHYS_PAGES);
-  const long pageSize = ::sysconf(_SC_PAGESIZE);
-  if (pages <= 0 || pageSize <= 0) return std::numeric_limits<std::uintmax_t>::max();
-  return static_cast<std::uintmax_t>(pages) * static_cast<std::uintmax_t>(pageSize);
+// Whether the file read to its end is no longer what was read: it is now shorter than when it
+// was opened, or its size is not the number of bytes read. Files that report no size at all
+// (those of /proc) are taken as read.
+bool changedWhileRead(int fd, off_t sizeAtOpen, std::size_t bytesRead) {
+  struct stat status {};
+  if (::fstat(fd, &status) != 0) return true;
+  if (sizeAtOpen == 0 && status.st_size == 0) return false;
+  return status.st_size < sizeAtOpen || static_cast<std::uintmax_t>(status.st_size) != bytesRead;
+}
+
+// Drops what follows the last line ending: after a failure it is a line that may not be whole.
+void dropUnfinishedLine(std::string& bytes) {
+  const std::size_t lastEnding = bytes.find_last_of("\r\n");
+  bytes.resize(lastEnding == std::string::npos ? 0 : lastEnding + 1);
 }
 
 LoadError notEnoughMemory(const std::string& path) {
@@ -89,21 +102,29 @@ void SpellLines::loadFile(const std::string& path) {
   }
   if (file.get() < 0 || !known) throw LoadError("Cannot open file " + fullPath(path));
 
-  if (static_cast<std::uintmax_t>(status.st_size) > physicalMemory()) throw notEnoughMemory(path);
+  // A file that cannot fit even as one long line is not read at all; once it is read, its lines
+  // are counted.
+  const std::uintmax_t room = memoryRoom();
+  if (bytesToHold(static_cast<std::uintmax_t>(status.st_size), 1) > room) throw notEnoughMemory(path);
 
-  int readError = 0;
+  ReadEnd end;
+  bool changed = false;
   try {
     std::string bytes;
-    readError = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
+    end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
+    changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status.st_size, bytes.size());
+    if (end.error != 0 || changed) dropUnfinishedLine(bytes);
+    if (bytesToHold(bytes.size(), linesAtMost(bytes)) > room) throw notEnoughMemory(path);
     build(std::move(bytes), fullPath(path));
   } catch (const std::bad_alloc&) {
     clear();
     throw notEnoughMemory(path);
   }
-  if (readError != 0) {
-    throw LoadError("Cannot read all of file " + fullPath(path) + ": " + std::strerror(readError) +
-                    "; only the lines before the failure were loaded");
+  if (end.error != 0) {
+    throw LoadStoppedPartWay("Cannot read all of file " + fullPath(path) + ": " + std::strerror(end.error) +
+                             "; only the lines before the failure were loaded");
   }
+  if (changed) throw LoadStoppedPartWay("Cannot read all of file " + fullPath(path) + ": it changed while it was read");
 }
 
 void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes), "(loaded text)"); }
@@ -148,7 +169,7 @@ void SpellLines::build(std::string&& bytes, std::string_view source) {
   if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
 
   std::size_t start = 0;
-  if (bytes.starts_with(kByteOrderMark) && isValidUtf8(std::string_view(bytes).substr(kByteOrderMark.size()))) {
+  if (bytes.starts_with(kByteOrderMark)) {
     encoding_ = Encoding::Utf8;
     start = kByteOrderMark.size();
   } else {

@@ -8,9 +8,8 @@ std::string_view cutToMaxLength(std::string_view text, Encoding encoding) {
   if (text.size() <= kMaxTextLength) return text;
   if (encoding == Encoding::Windows1252) return text.substr(0, kMaxTextLength);
   std::size_t characters = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const bool startsCharacter = (static_cast<unsigned char>(text[i]) & 0xC0) != 0x80;
-    if (startsCharacter && characters++ == kMaxTextLength) return text.substr(0, i);
+  for (std::size_t i = 0; i < text.size(); i += utf8CharacterLength(text.substr(i))) {
+    if (characters++ == kMaxTextLength) return text.substr(0, i);
   }
   return text;
 }

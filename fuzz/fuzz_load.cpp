@@ -29,9 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     storedBytes += line.size();
     check(line == expected.lines[i], "each entry is its line, cut to 255 characters" + at);
     if (utf8) {
-      const auto characters = utf8Characters(line);
-      check(characters.has_value(), "entries of a UTF-8 file are whole UTF-8 characters" + at);
-      check(characters->size() <= kMaxCharacters, "at most 255 characters" + at);
+      check(utf8Characters(line).size() <= kMaxCharacters, "at most 255 characters, an invalid byte one" + at);
     } else {
       check(line.size() <= kMaxCharacters, "at most 255 bytes" + at);
     }

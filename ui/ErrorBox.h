@@ -11,7 +11,8 @@ class ErrorBox {
   virtual void show(const QString& caption, const QString& text) = 0;
 };
 
-// An application-modal message box with a stop icon and an OK button.
+// An application-modal message box with a stop icon and an OK button, showing its text as plain
+// text.
 class QtErrorBox : public ErrorBox {
  public:
   void show(const QString& caption, const QString& text) override;

@@ -11,18 +11,17 @@
 #include <QPushButton>
 #include <QScreen>
 #include <exception>
-#include <new>
 
 #include "quorvane/encoding.h"
 #include "quorvane/search.h"
 #include "ui/BusyCursor.h"
-#include "ui/ErrorBox.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
 #include "ui/UpdatesSuspended.h"
+#include "window/Application.h"
 #include "window/DesignScale.h"
-#include "window/ProgramTitle.h"
+#include "window/FailureBox.h"
 
 namespace quorvane {
 
@@ -57,6 +56,8 @@ QString displayText(const Search& search, const HitLines& hits) {
 
 TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox)
     : openFileDialog_(openFileDialog), errorBox_(errorBox) {
+  // What fails outside the handlers, while any event is handled, is told in the same box.
+  if (Application* application = Application::instance()) application->showFailuresIn(&errorBox_);
   setObjectName(QStringLiteral("Spellfm"));
   setWindowTitle(QStringLiteral("Quorvane"));
   const double dotsPerInch = screen()->logicalDotsPerInch();
@@ -71,7 +72,9 @@ TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox)
   runHandler(&TSpellfm::FormCreate, this);
 }
 
-TSpellfm::~TSpellfm() = default;
+TSpellfm::~TSpellfm() {
+  if (Application* application = Application::instance()) application->showFailuresIn(nullptr);
+}
 
 template <typename Sender, typename Signal>
 void TSpellfm::onEvent(Sender* sender, Signal signal, Handler handler) {
@@ -88,19 +91,9 @@ void TSpellfm::connectHandlers() {
   onEvent(Button2, &QPushButton::clicked, &TSpellfm::Button2Click);
 }
 
-// The one place where failures end: a handler stops at its failure, the user is told, and the
-// program goes on with the next event.
+// A handler stops at its failure, the user is told, and the program goes on with the next event.
 void TSpellfm::runHandler(Handler handler, QObject* sender) {
-  QString failure;
-  try {
-    (this->*handler)(sender);
-    return;
-  } catch (const std::bad_alloc&) {
-    failure = QStringLiteral("There is not enough memory to finish this");
-  } catch (const std::exception& error) {
-    failure = QString::fromLocal8Bit(error.what());
-  }
-  errorBox_.show(programTitle(QCoreApplication::applicationFilePath()), failure + QLatin1Char('.'));
+  runTellingFailure(errorBox_, [&] { (this->*handler)(sender); });
 }
 
 void TSpellfm::closeEvent(QCloseEvent* event) {
@@ -117,8 +110,16 @@ void TSpellfm::FormCreate(QObject*) {
   }
   search_ = std::make_unique<Search>();
   const ui::BusyCursor busy;
-  search_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
+  // A load that stops part-way keeps the lines read before; they are shown as after a whole load,
+  // and then the error box says why the rest is missing.
+  std::exception_ptr stoppedPartWay;
+  try {
+    search_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
+  } catch (const LoadStoppedPartWay&) {
+    stoppedPartWay = std::current_exception();
+  }
   showHits(search_->listAllLines());
+  if (stoppedPartWay) std::rethrow_exception(stoppedPartWay);
 }
 
 void TSpellfm::FormClose(QObject*) { search_.reset(); }

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "window/FailureBox.h"
 #include "window/Main.h"
 #include "window/ProgramIdentity.h"
 
@@ -11,7 +12,8 @@ int runProgram(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox) {
   identifyProgram();
   TSpellfm Spellfm(openFileDialog, errorBox);
   if (Spellfm.startCancelled()) return 0;
-  Spellfm.show();
+  // Showing lays the window out and makes it known to screen readers, outside any event.
+  runTellingFailure(errorBox, [&] { Spellfm.show(); });
   return QApplication::exec();
 }
 

@@ -9,11 +9,17 @@ namespace quorvane {
 // The encoding of a loaded spell file. Matching always works on the file's own bytes.
 enum class Encoding { Windows1252, Utf8 };
 
-// Decides a file's encoding: UTF-8 when the bytes are valid UTF-8 and hold at least one byte of
-// 0x80 or above, Windows-1252 otherwise.
+// Decides the encoding of a file without a UTF-8 byte-order mark (one with it is UTF-8): UTF-8 when
+// its bytes of 0x80 and above are mostly valid UTF-8, that is, when they form at least one valid
+// multi-byte sequence and fewer bytes outside any valid sequence than valid sequences;
+// Windows-1252 otherwise. The invalid bytes of a UTF-8 file stay in the text as they are: each
+// counts as one character, shows as U+FFFD and matches nothing typed, since typed text becomes
+// valid UTF-8, which never matches a run of bytes holding one.
 Encoding detectEncoding(std::string_view bytes);
 
-bool isValidUtf8(std::string_view bytes);
+// The length of the character at the start of UTF-8 `text`, which is not empty: that of a valid
+// sequence, or 1 for an invalid byte.
+std::size_t utf8CharacterLength(std::string_view text);
 
 // Spell file text to UTF-16, replacing what `out` held.
 void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out);

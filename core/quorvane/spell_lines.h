@@ -20,6 +20,13 @@ class LoadError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The load ended part-way: a read failed, or the file changed while it was read. The whole lines
+// read before are kept.
+class LoadStoppedPartWay : public LoadError {
+ public:
+  using LoadError::LoadError;
+};
+
 // The lines of one spell file, in file order, held in one flat buffer with an index. Each line's
 // fields, points value and lowercased text are worked out once, when the file is loaded.
 class SpellLines {
@@ -28,8 +35,8 @@ class SpellLines {
   static constexpr std::size_t kMaxLines = 0xFFFFFFFF;
 
   // Replaces the lines with those of the file at `path`. Throws LoadError when it cannot be
-  // opened, is no regular file or does not fit in memory (the list is then empty), or when
-  // reading fails part-way (the lines read before the failure are kept).
+  // opened, is no regular file or does not fit in memory (the list is then empty), and
+  // LoadStoppedPartWay when reading fails part-way or the file changes while it is read.
   void loadFile(const std::string& path);
   // Replaces the lines with those of `bytes`, by the same line rules.
   void loadBytes(std::string_view bytes);

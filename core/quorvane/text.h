@@ -12,7 +12,7 @@ namespace quorvane {
 inline constexpr std::size_t kMaxTextLength = 255;
 
 // The longest prefix of `text` with at most kMaxTextLength characters. Windows-1252 counts bytes;
-// UTF-8 counts characters and never splits one.
+// UTF-8 counts characters, an invalid byte as one, and never splits one.
 std::string_view cutToMaxLength(std::string_view text, Encoding encoding);
 
 // Changes A-Z to a-z and leaves every other byte as it is.

@@ -16,6 +16,23 @@ TEST(DisplayText, DecodesEachEncoding) {
   EXPECT_EQ(toDisplayText("a\0b"s, Encoding::Utf8), u"a\u2400b");
 }
 
+TEST(DisplayText, ShowsEachInvalidUtf8ByteAsAReplacementCharacter) {
+  struct Case {
+    const char* bytes;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {"caf\xC3\xA9 \xFF", u"caf\u00E9 \uFFFD"},
+      {"cut \xE2\x82", u"cut \uFFFD\uFFFD"},
+      {"overlong \xC0\xAF", u"overlong \uFFFD\uFFFD"},
+      {"surrogate \xED\xA0\x80", u"surrogate \uFFFD\uFFFD\uFFFD"},
+      {"past the last \xF4\x90\x80\x80", u"past the last \uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\x80\xC3\xA9\xBF", u"\uFFFD\u00E9\uFFFD"},
+      {"fire \xF0\x9F\x94\xA5\xF0\x9F", u"fire \U0001F525\uFFFD\uFFFD"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(toDisplayText(c.bytes, Encoding::Utf8), c.shown) << c.bytes;
+}
+
 TEST(DisplayText, ShowsWhatTextWidgetsTakeForBreaksAsReplacementCharacters) {
   EXPECT_EQ(toDisplayText("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90" "d\xEF\xB7\x91" "e", Encoding::Utf8),
             u"a\uFFFDb\uFFFDc\uFFFDd\uFFFDe");
@@ -36,12 +53,23 @@ TEST(FileText, CharactersTheEncodingCannotHoldBecomeALineFeed) {
   EXPECT_EQ(toFileText(loneSurrogate, Encoding::Utf8), "a\nb");
 }
 
-TEST(DetectEncoding, NeedsValidUtf8WithAHighByte) {
+TEST(DetectEncoding, NeedsMostlyValidUtf8WithAHighByte) {
   EXPECT_EQ(detectEncoding("ascii"), Encoding::Windows1252);
   EXPECT_EQ(detectEncoding("\xC3\xA9"), Encoding::Utf8);
   EXPECT_EQ(detectEncoding("\xE9"), Encoding::Windows1252);
   EXPECT_EQ(detectEncoding("\xF4\x90\x80\x80"), Encoding::Windows1252);  // past U+10FFFF
   EXPECT_EQ(detectEncoding("\xF4\x8F\xBF\xBF"), Encoding::Utf8);
+  EXPECT_EQ(detectEncoding("\xC3\xA9 \xE9"), Encoding::Windows1252);  // as many invalid bytes as sequences
+  EXPECT_EQ(detectEncoding("\xC3\xA9\xE2\x82\xAC \xE9"), Encoding::Utf8);
+  EXPECT_EQ(detectEncoding("\xC3\xA9\xE2\x82\xAC \xE9\xE9"), Encoding::Windows1252);
+}
+
+TEST(FileText, NothingTypedMatchesAnInvalidUtf8Byte) {
+  const std::string line = "Caf\xC3\xA9 \xFF\xE2\x82 \xC0\xAF";
+  for (const std::u16string typed : {u"\uFFFD", u"\u00FF", u"\u00C0", u" \uFFFD", u"\u00E9 \uFFFD", u"\u20AC"}) {
+    EXPECT_EQ(line.find(toFileText(typed, Encoding::Utf8)), std::string::npos);
+  }
+  EXPECT_NE(line.find(toFileText(u"\u00E9 ", Encoding::Utf8)), std::string::npos);
 }
 
 }  // namespace

@@ -239,6 +239,19 @@ TEST_F(RunSearch, TypedTextIsMatchedInTheFileEncoding) {
   EXPECT_EQ(run(ansiFile), Lines{});
 }
 
+TEST_F(RunSearch, AnInvalidByteOfAUtf8FileMatchesNothingTyped) {
+  const std::string file = "Caf\xC3\xA9 \xFF,5,en\n\xC3\x89" "clair,8,Lt";
+  criteria_.name = u"\u00E9";
+  EXPECT_EQ(run(file), (Lines{"Caf\xC3\xA9 \xFF,5,en"}));
+  for (const std::u16string typed : {u"\uFFFD", u"\u00FF", u"\u00E9 \uFFFD", u"\u00E9 \u00FF"}) {
+    criteria_.name = typed;
+    EXPECT_EQ(run(file), Lines{});
+  }
+  criteria_.name.clear();
+  criteria_.order = SortOrder::Points;
+  EXPECT_EQ(run(file), (Lines{"5,Caf\xC3\xA9 \xFF,en", "8,\xC3\x89" "clair,Lt"}));
+}
+
 TEST(ListAllLines, GivesEveryLineInFileOrder) {
   Search search(Collation(""));
   search.loadBytes("b,1,x\n\na,2,x\nHeading");

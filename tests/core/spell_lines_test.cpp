@@ -6,10 +6,16 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
+#include "faulty_file.h"
+#include "quorvane/memory_room.h"
 
 namespace quorvane {
 namespace {
@@ -111,10 +117,21 @@ TEST(Encodings, TheFileDecidesOnceBetweenUtf8AndWindows1252) {
       {"Z\xE4hmung,5,ne", Encoding::Windows1252, {"Z\xE4hmung,5,ne"}},
       {"\xEF\xBB\xBF" "Bann,5,ne\n\xC3\xA9", Encoding::Utf8, {"Bann,5,ne", "\xC3\xA9"}},
       {"\xEF\xBB\xBF" "ascii only", Encoding::Utf8, {"ascii only"}},
-      {"\xEF\xBB\xBF" "bad \xE4", Encoding::Windows1252, {"\xEF\xBB\xBF" "bad \xE4"}},
       {"\xC0\xAF overlong", Encoding::Windows1252, {"\xC0\xAF overlong"}},
       {"\xED\xA0\x80 surrogate", Encoding::Windows1252, {"\xED\xA0\x80 surrogate"}},
       {"cut \xC3", Encoding::Windows1252, {"cut \xC3"}},
+      // Mostly valid UTF-8 is UTF-8, its invalid bytes kept as they are.
+      {"Caf\xC3\xA9,5,en\nbad \xFF byte\nZ\xC3\xA4hmung", Encoding::Utf8,
+       {"Caf\xC3\xA9,5,en", "bad \xFF byte", "Z\xC3\xA4hmung"}},
+      {"Caf\xC3\xA9\n\xC3\xA9l\xC3\xA9ment \xE2\x82", Encoding::Utf8,
+       {"Caf\xC3\xA9", "\xC3\xA9l\xC3\xA9ment \xE2\x82"}},
+      {"\xC3\xA9t\xC3\xA9 \xC3\xA0 \xC0\xAF", Encoding::Utf8, {"\xC3\xA9t\xC3\xA9 \xC3\xA0 \xC0\xAF"}},
+      {"\xC3\xA9t\xC3\xA9, o\xC3\xB9, \xC3\xA0 \xED\xA0\x80", Encoding::Utf8,
+       {"\xC3\xA9t\xC3\xA9, o\xC3\xB9, \xC3\xA0 \xED\xA0\x80"}},
+      {"\xEF\xBB\xBF" "bad \xE4", Encoding::Utf8, {"bad \xE4"}},
+      // Mostly Windows-1252, with one pair that happens to be valid UTF-8, stays Windows-1252.
+      {"Caf\xE9,5,en\n\xC3\xA9t\xE9 \xE0", Encoding::Windows1252, {"Caf\xE9,5,en", "\xC3\xA9t\xE9 \xE0"}},
+      {"\xC3\xA9 \xE9", Encoding::Windows1252, {"\xC3\xA9 \xE9"}},
   };
   for (const Case& c : cases) {
     SpellLines lines;
@@ -131,6 +148,13 @@ TEST(Encodings, Utf8LinesAreCutAtCharactersNotBytes) {
   const Lines loaded = load(line);
   ASSERT_EQ(loaded.size(), 1u);
   EXPECT_EQ(loaded[0], line.substr(0, 400 + 55));
+
+  // An invalid byte is one character.
+  std::string invalid;
+  for (int i = 0; i < 200; ++i) invalid += "\xC3\xA9\xFF";  // 400 characters, 600 bytes
+  const Lines cut = load(invalid);
+  ASSERT_EQ(cut.size(), 1u);
+  EXPECT_EQ(cut[0], invalid.substr(0, 85 * 3));
 }
 
 TEST(Memory, TheLinesTakeLessThanThreeTimesTheFile) {
@@ -219,11 +243,118 @@ TEST_F(LoadFile, AFileLargerThanTheMemoryIsRefusedWithoutReadingIt) {
   EXPECT_TRUE(lines_.empty());
 }
 
+// The 3000 lines of a file of 12 kinds of spells, and the whole lines among its first `bytes`
+// bytes; the file ends without a line ending.
+struct NumberedSpells {
+  Lines lines;
+  std::string bytes;
+
+  NumberedSpells() {
+    for (int i = 0; i < 3000; ++i) lines.push_back("Spell " + std::to_string(i) + "," + std::to_string(i % 12) + ",al");
+    for (const std::string& line : lines) bytes += line + "\n";
+    bytes.pop_back();
+  }
+  Lines wholeLinesIn(std::size_t prefix) const {
+    Lines whole;
+    std::size_t end = 0;
+    for (const std::string& line : lines) {
+      end += line.size() + 1;
+      if (end > prefix) break;
+      whole.push_back(line);
+    }
+    return whole;
+  }
+};
+
+TEST_F(LoadFile, AReadFailurePartWayKeepsTheWholeLinesReadBefore) {
+  const NumberedSpells spells;
+  const std::string path = write("failing.txt", spells.bytes);
+  const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::ReadFails{4, EIO});
+  try {
+    lines_.loadFile(path);
+    ADD_FAILURE() << "the load did not stop";
+  } catch (const LoadStoppedPartWay& error) {
+    EXPECT_EQ(std::string(error.what()), "Cannot read all of file " + path + ": " + std::strerror(EIO) +
+                                             "; only the lines before the failure were loaded");
+  }
+  EXPECT_EQ(entries(lines_), spells.wholeLinesIn(3 * testing_support::FaultyFile::kChunk));
+}
+
+TEST_F(LoadFile, AFileCutWhileItIsReadIsReportedAndKeepsTheWholeLinesRead) {
+  constexpr std::size_t kChunk = testing_support::FaultyFile::kChunk;
+  struct Case {
+    const char* what;
+    int call;
+    off_t cutTo;
+    std::size_t read;
+  };
+  const Case cases[] = {
+      {"cut behind what was read", 3, 5000, 2 * kChunk},
+      {"cut ahead of what was read", 2, 20000, 20000},
+      {"cut in the middle of a line", 2, 9000, 9000},
+      {"emptied", 2, 0, kChunk},
+  };
+  const NumberedSpells spells;
+  for (const Case& c : cases) {
+    const std::string path = write("shrinking.txt", spells.bytes);
+    const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::CutWhileRead{c.call, c.cutTo});
+    EXPECT_EQ(loadError(path), "Cannot read all of file " + path + ": it changed while it was read") << c.what;
+    EXPECT_EQ(entries(lines_), spells.wholeLinesIn(c.read)) << c.what;
+  }
+}
+
+TEST_F(LoadFile, AFileReadInSmallPiecesIsReadWhole) {
+  const NumberedSpells spells;
+  const std::string path = write("slow.txt", spells.bytes);
+  const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::ReadFails{1000, EIO});
+  EXPECT_EQ(loadError(path), "no error");
+  EXPECT_EQ(entries(lines_), spells.lines);
+}
+
+// Root reads every file, so a child process run as root tries it as the user nobody.
 TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
-  if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = write("locked.txt", "a,1,al");
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  EXPECT_EQ(loadError(path), "Cannot open file " + path);
+  EXPECT_EQ(testing_support::inChildProcess([&] {
+              if (std::string failed = testing_support::becomeUnprivileged(); !failed.empty()) return failed;
+              const std::string message = loadError(path);
+              return message == "Cannot open file " + path ? std::string() : "the load said: " + message;
+            }),
+            "");
+}
+
+// What loading `path` says in a child process that may map only `room` bytes more: the error's
+// message, or "loaded".
+std::string loadWithRoom(const std::string& path, std::uintmax_t room) {
+  return testing_support::inChildProcess([&] {
+    if (std::string failed = testing_support::limitAddressSpace(room); !failed.empty()) return failed;
+    SpellLines lines;
+    try {
+      lines.loadFile(path);
+    } catch (const LoadError& error) {
+      return std::string(error.what()) + (lines.empty() ? "" : " (and lines were kept)");
+    }
+    return std::string("loaded");
+  });
+}
+
+constexpr std::uintmax_t kRoom = 96u << 20;
+
+// Short lines hold far more than their bytes: such a file loads in the room, but it could not then
+// be ordered, searched and shown as well, so it is refused whole. What fits is loaded.
+TEST_F(LoadFile, AFileWhoseLinesWouldNotFitInTheAddressSpaceIsRefusedByName) {
+  if (!testing_support::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  std::string shortLines;
+  const std::uintmax_t lines = (kRoom * 5 / 4 - kBytesForFirstFill) / (4 * kBytesHeldPerFileByte + kBytesHeldPerLine);
+  for (std::uintmax_t i = 0; i < lines; ++i) shortLines += "a,1\n";
+  const std::string path = write("short lines.txt", shortLines);
+  EXPECT_EQ(loadWithRoom(path, kRoom), "Cannot read all of file " + path + ": there is not enough memory to hold it");
+
+  const std::string sparse = write("sparse.txt", "Alpha,12,al\n");
+  std::filesystem::resize_file(sparse, 2 * kRoom);
+  EXPECT_EQ(loadWithRoom(sparse, kRoom), "Cannot read all of file " + sparse + ": there is not enough memory to hold it");
+
+  EXPECT_EQ(loadWithRoom(write("spells.txt", shortLines.substr(0, 100'000)), kRoom), "loaded");
 }
 
 }  // namespace

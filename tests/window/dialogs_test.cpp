@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -163,6 +164,30 @@ class DialogsTest : public QObject {
     QCOMPARE(caption, QStringLiteral("Quorvane"));
     QCOMPARE(text, QStringLiteral("Cannot open file /nowhere."));
     QCOMPARE(modality, Qt::ApplicationModal);
+  }
+
+  void theErrorBoxShowsItsTextAsItIsNeverAsMarkup_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("bold tags") << "Cannot open file /spells/<b>bold.txt.";
+    QTest::newRow("an entity") << "Cannot open file /spells/a&lt;b.txt.";
+    QTest::newRow("a heading") << "Cannot open file /spells/<h1>Fire</h1>.";
+  }
+  void theErrorBoxShowsItsTextAsItIsNeverAsMarkup() {
+    QFETCH(QString, text);
+    Qt::TextFormat format = Qt::RichText;
+    QString shown;
+    const AnswerWhenShown<QMessageBox> answer([&](QMessageBox* box) {
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      if (label != nullptr) {
+        format = label->textFormat();
+        shown = label->text();
+      }
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QtErrorBox().show(QStringLiteral("Quorvane"), text);
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shown, text);
   }
 };
 

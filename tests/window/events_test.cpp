@@ -12,8 +12,12 @@
 #include <QTest>
 #include <QToolButton>
 #include <functional>
+#include <new>
+#include <stdexcept>
+#include <utility>
 
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
@@ -35,6 +39,21 @@ void clickIndicator(QAbstractButton* button) {
 }
 
 bool searched(const TSpellfm& window) { return window.Statuspanel->text() != kNoSearchYet; }
+
+// Makes the first resize of a widget fail as `fail` does.
+class FailOnResize : public QObject {
+ public:
+  FailOnResize(QWidget& widget, std::function<void()> fail) : fail_(std::move(fail)) { widget.installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize && fail_) std::exchange(fail_, nullptr)();
+    return false;
+  }
+
+ private:
+  std::function<void()> fail_;
+};
 
 }  // namespace
 
@@ -206,7 +225,32 @@ class EventsTest : public QObject {
     QCOMPARE(started->ResultsMemo->toPlainText(), shown);
     QCOMPARE(started->Statuspanel->text(), kNoSearchYet);
   }
+
+  // A failure while any event is handled, also one no handler of ours sees, is told in the error
+  // box; that event goes no further, and the window takes the next one as usual.
+  void aFailureInAnyEventIsToldAndTheWindowGoesOn_data() {
+    QTest::addColumn<Action>("fail");
+    QTest::addColumn<QString>("told");
+    QTest::newRow("running out of memory") << Action([](TSpellfm&) { throw std::bad_alloc(); })
+                                           << "There is not enough memory to finish this.";
+    QTest::newRow("any other failure") << Action([](TSpellfm&) { throw std::runtime_error("Cannot lay it out"); })
+                                       << "Cannot lay it out.";
+  }
+  void aFailureInAnyEventIsToldAndTheWindowGoesOn() {
+    QFETCH(Action, fail);
+    QFETCH(QString, told);
+    WindowFixture started;
+    started.show();
+    FailOnResize failOnce(*started->ResultsMemo, [&] { fail(started.window()); });
+    started->resize(started->size() + QSize(40, 30));
+    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+    QCOMPARE(started.errorBox().shown.front().text, told);
+
+    QTest::mouseClick(started->Button1, Qt::LeftButton);
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 9 hits"));
+    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+  }
 };
 
-QTEST_MAIN(EventsTest)
+QUORVANE_WINDOW_TEST_MAIN(EventsTest)
 #include "events_test.moc"

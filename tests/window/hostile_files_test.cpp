@@ -10,7 +10,6 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QTest>
 #include <algorithm>
@@ -18,10 +17,16 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <random>
+#include <string>
+#include <string_view>
 
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
+#include "faulty_file.h"
+#include "reference_lines.h"
 #include "ui/Panel.h"
 #include "ui/SpinEdit.h"
 
@@ -31,11 +36,15 @@ using namespace quorvane::test;
 namespace {
 
 // What the user picks in the dialog, and what the window should then show: the lines of the
-// results area, or the error box's text with the design-time lines left in place.
+// results area, or the error box's text with the design-time lines left in place, or, for a load
+// that stops part-way, both the lines read and the error box. A faulty file stays faulty while
+// this lives.
 struct HostileFile {
   QString path;
   QStringList lines;
   QString error;
+  bool partWay = false;
+  std::shared_ptr<testing_support::FaultyFile> fault{};
 };
 
 using MakeFile = std::function<HostileFile(const QDir& folder)>;
@@ -47,7 +56,6 @@ Q_DECLARE_METATYPE(MakeFile)
 namespace {
 
 constexpr char kCtrlZ = 26;
-constexpr int kMaxLineLength = 255;
 
 void write(const QString& path, const QByteArray& bytes) {
   QFile out(path);
@@ -55,51 +63,18 @@ void write(const QString& path, const QByteArray& bytes) {
     qFatal("cannot write %s", qPrintable(path));
 }
 
-// The characters Windows-1252 gives the bytes 0x80 to 0x9F; the five it leaves undefined stand
-// for the control character of the same value. Every other byte is its Latin-1 character.
-constexpr std::array<char16_t, 32> kWindows1252From80 = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-// A Windows-1252 line as the results area shows it: a NUL as the symbol for null.
-QString shownAsWindows1252(QByteArrayView bytes) {
-  QString shown;
-  shown.reserve(bytes.size());
-  for (const char c : bytes) {
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte == 0) {
-      shown += QChar(0x2400);
-    } else if (byte >= 0x80 && byte <= 0x9F) {
-      shown += QChar(kWindows1252From80[byte - 0x80]);
-    } else {
-      shown += QChar(byte);
-    }
-  }
-  return shown;
-}
-
-// The lines of a Windows-1252 file by the line rules: CR LF, LF or CR ends a line, Ctrl-Z ends
-// the text, no entry after a final line ending, each line cut to 255 characters.
-QStringList windows1252Lines(QByteArrayView bytes) {
-  if (const qsizetype end = bytes.indexOf(kCtrlZ); end >= 0) bytes = bytes.first(end);
+// The lines the results area shows for a file, as the reference model of the line rules and
+// the encodings reads it.
+QStringList shownLines(QByteArrayView bytes) {
+  const reference::File file = reference::readFile(std::string_view(bytes.data(), bytes.size()));
   QStringList lines;
-  qsizetype start = 0;
-  while (start < bytes.size()) {
-    qsizetype end = start;
-    while (end < bytes.size() && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-    lines << shownAsWindows1252(bytes.sliced(start, std::min<qsizetype>(end - start, kMaxLineLength)));
-    start = end + 1;
-    if (end + 1 < bytes.size() && bytes[end] == '\r' && bytes[end + 1] == '\n') ++start;
+  for (const std::string& line : file.lines) {
+    lines << QString::fromStdU16String(reference::displayText(line, file.utf8));
   }
   return lines;
 }
 
-bool isUtf8(QByteArrayView bytes) {
-  QStringDecoder decoder(QStringDecoder::Utf8);
-  const QString decoded = decoder(bytes);
-  return !decoder.hasError();
-}
+bool isUtf8(QByteArrayView bytes) { return reference::readFile(std::string_view(bytes.data(), bytes.size())).utf8; }
 
 // Random bytes from a fixed seed, NULs and all, but no Ctrl-Z.
 QByteArray randomBytes(qsizetype size) {
@@ -119,7 +94,7 @@ MakeFile randomBinary(std::optional<qsizetype> ctrlZAt = std::nullopt) {
     if (ctrlZAt) bytes[*ctrlZAt] = kCtrlZ;
     const QByteArrayView read = QByteArrayView(bytes).first(ctrlZAt.value_or(bytes.size()));
     if (!read.contains('\0') || isUtf8(read)) qFatal("the random bytes do not make the file this case needs");
-    HostileFile file{folder.filePath(QStringLiteral("random.bin")), windows1252Lines(bytes), {}};
+    HostileFile file{folder.filePath(QStringLiteral("random.bin")), shownLines(bytes), {}};
     write(file.path, bytes);
     return file;
   };
@@ -154,7 +129,7 @@ MakeFile oneEndlessLine(qsizetype size) {
     QByteArray bytes = "Endless Chant,12,So ";
     bytes += QByteArray(size - bytes.size(), 'a');
     HostileFile file{folder.filePath(QStringLiteral("endless.txt")),
-                     {QString::fromLatin1(bytes.first(kMaxLineLength))}, {}};
+                     {QString::fromLatin1(bytes.first(reference::kMaxCharacters))}, {}};
     write(file.path, bytes);
     return file;
   };
@@ -181,6 +156,20 @@ QString tooLargeIn(const QDir& folder) {
   write(path, "Alpha,12,al\n");
   const qint64 memory = qint64{::sysconf(_SC_PHYS_PAGES)} * ::sysconf(_SC_PAGESIZE);
   return QFile::resize(path, 2 * memory) ? path : QString();
+}
+
+// A file of generated spells whose reading goes wrong as `fault` says, after which the window
+// shows the whole lines among the first `read` bytes and the error box `error`, naming the file.
+template <typename Fault>
+MakeFile faulty(Fault fault, qsizetype read, const QString& error) {
+  return [=](const QDir& folder) {
+    const QByteArray bytes = generatedSpells(5000).join(u'\n').toLatin1();
+    const QString path = folder.filePath(QStringLiteral("faulty.txt"));
+    write(path, bytes);
+    const QByteArrayView whole = QByteArrayView(bytes).first(QByteArrayView(bytes).first(read).lastIndexOf('\n') + 1);
+    return HostileFile{path, shownLines(whole), error.arg(path), true,
+                       std::make_shared<testing_support::FaultyFile>(QFile::encodeName(path).toStdString(), fault)};
+  };
 }
 
 QString folderIn(const QDir& folder) {
@@ -277,11 +266,28 @@ class HostileFilesTest : public QObject {
         << refused([](const QDir& folder) { return folder.filePath(kOddName); },
                    QStringLiteral("Cannot open file %1."))
         << "fire";
-    QTest::newRow("a file that fails when read")
-        << refused([](const QDir&) { return QStringLiteral("/proc/self/mem"); },
-                   "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
-                       "; only the lines before the failure were loaded.")
+    QTest::newRow("a name written as markup")
+        << existingFile(QStringLiteral("<b>bold.txt"), kSpells, linesOf(kSpells)) << "fire";
+    QTest::newRow("a missing file whose name holds an entity")
+        << refused([](const QDir& folder) { return folder.filePath(QStringLiteral("a&lt;b.txt")); },
+                   QStringLiteral("Cannot open file %1."))
+        << "fire";
+    const QString readFailed = "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
+                               "; only the lines before the failure were loaded.";
+    const QString changed = QStringLiteral("Cannot read all of file %1: it changed while it was read.");
+    constexpr qsizetype kChunk = testing_support::FaultyFile::kChunk;
+    QTest::newRow("a file whose first read fails")
+        << MakeFile([=](const QDir&) {
+             const QString path = QStringLiteral("/proc/self/mem");
+             return HostileFile{path, {}, readFailed.arg(path), true};
+           })
         << "a";
+    QTest::newRow("a file whose tenth read fails")
+        << faulty(testing_support::FaultyFile::ReadFails{10, EIO}, 9 * kChunk, readFailed) << "quiet";
+    QTest::newRow("a file cut behind what was read")
+        << faulty(testing_support::FaultyFile::CutWhileRead{12, 3 * kChunk}, 11 * kChunk, changed) << "quiet";
+    QTest::newRow("a file cut ahead of what was read")
+        << faulty(testing_support::FaultyFile::CutWhileRead{2, 100'000}, 100'000, changed) << "quiet";
     QTest::newRow("UTF-8 with line and paragraph breaks inside lines")
         << existingFile(QStringLiteral("breaks.txt"), kBreakingSpells,
                         {QStringLiteral(u"Ley\uFFFDLine,1,ElEa"), QStringLiteral(u"Second\uFFFDPage,2,dv"),
@@ -292,6 +298,33 @@ class HostileFilesTest : public QObject {
         << refused(tooLargeIn, QStringLiteral("Cannot read all of file %1: there is not enough memory to hold it."))
         << "alpha";
     QTest::newRow("an empty file") << existingFile(QStringLiteral("empty.txt"), {}, {}) << "fire";
+    QTest::newRow("UTF-8 with one bad byte")
+        << existingFile(QStringLiteral("bad byte.txt"), "Café,5,en\nÉclair \xFF,8,Lt\nSturm über Öland,30,ElAi\n",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Éclair \uFFFD,8,Lt"),
+                         QStringLiteral(u"Sturm über Öland,30,ElAi")})
+        << QStringLiteral(u"é");
+    QTest::newRow("UTF-8 whose last character was cut")
+        << existingFile(QStringLiteral("cut.txt"), "Café,5,en\nÉté \xC3",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD")})
+        << QStringLiteral(u"é");
+    QTest::newRow("UTF-8 with an overlong sequence")
+        << existingFile(QStringLiteral("overlong.txt"), "Café,5,en\nÉté \xC0\xAF,8,Lt\nÖl,1,x",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD\uFFFD,8,Lt"),
+                         QStringLiteral(u"Öl,1,x")})
+        << QStringLiteral(u"é");
+    QTest::newRow("UTF-8 with an encoded lone surrogate")
+        << existingFile(QStringLiteral("surrogate.txt"), "Café,5,en\nÉté \xED\xA0\x80,8,Lt\nÖl,1,x",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD\uFFFD\uFFFD,8,Lt"),
+                         QStringLiteral(u"Öl,1,x")})
+        << QStringLiteral(u"é");
+    QTest::newRow("a UTF-8 byte-order mark, then an invalid byte")
+        << existingFile(QStringLiteral("marked.txt"), "\xEF\xBB\xBF" "Café \xE9,5,en\n",
+                        {QStringLiteral(u"Café \uFFFD,5,en")})
+        << QStringLiteral(u"é");
+    QTest::newRow("Windows-1252 with one pair that reads as UTF-8")
+        << existingFile(QStringLiteral("western.txt"), "Caf\xE9,5,en\n\xC3\xA9t\xE9,8,Lt\n",
+                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Ã©té,8,Lt")})
+        << QStringLiteral(u"é");
     QTest::newRow("UTF-8 with a byte-order mark and accents")
         << existingFile(QStringLiteral("accents.txt"), kAccentedSpells,
                         QString::fromUtf8(kAccentedSpells.sliced(3)).split(u'\n', Qt::SkipEmptyParts))
@@ -311,12 +344,11 @@ class HostileFilesTest : public QObject {
     const std::vector<RecordingErrorBox::Shown>& shown = started.errorBox().shown;
     if (file.error.isEmpty()) {
       QVERIFY2(shown.empty(), shown.empty() ? "" : qPrintable(shown.front().text));
-      QCOMPARE(resultLines(window), file.lines);
     } else {
       QCOMPARE(shown.size(), std::size_t{1});
       QCOMPARE(shown.front().text, file.error);
-      QCOMPARE(resultLines(window), kDesignLines);
     }
+    QCOMPARE(resultLines(window), file.error.isEmpty() || file.partWay ? file.lines : kDesignLines);
     QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
 
     typeOver(window.MinPoints, QStringLiteral("-32768"));
@@ -334,5 +366,5 @@ class HostileFilesTest : public QObject {
   }
 };
 
-QTEST_MAIN(HostileFilesTest)
+QUORVANE_WINDOW_TEST_MAIN(HostileFilesTest)
 #include "hostile_files_test.moc"

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
 #include "ui/GroupBox.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
@@ -337,5 +338,5 @@ class LayoutTest : public QObject {
   }
 };
 
-QTEST_MAIN(LayoutTest)
+QUORVANE_WINDOW_TEST_MAIN(LayoutTest)
 #include "layout_test.moc"

@@ -17,6 +17,7 @@
 #include <optional>
 
 #include "WindowFixture.h"
+#include "WindowTestMain.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
 #include "ui/SpinEdit.h"
@@ -246,5 +247,5 @@ class StartupTest : public QObject {
   }
 };
 
-QTEST_MAIN(StartupTest)
+QUORVANE_WINDOW_TEST_MAIN(StartupTest)
 #include "startup_test.moc"

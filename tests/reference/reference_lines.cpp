@@ -47,22 +47,15 @@ Decoded decodeOne(std::string_view bytes) {
   return {value, length};
 }
 
-bool hasByteAbove7F(std::string_view bytes) {
-  for (const char c : bytes) {
-    if (static_cast<std::uint8_t>(c) >= 0x80) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
-std::optional<std::vector<std::string_view>> utf8Characters(std::string_view bytes) {
-  std::vector<std::string_view> characters;
+std::vector<Utf8Character> utf8Characters(std::string_view bytes) {
+  std::vector<Utf8Character> characters;
   while (!bytes.empty()) {
     const Decoded decoded = decodeOne(bytes);
-    if (decoded.length == 0) return std::nullopt;
-    characters.push_back(bytes.substr(0, decoded.length));
-    bytes.remove_prefix(decoded.length);
+    const std::size_t length = decoded.length == 0 ? 1 : decoded.length;
+    characters.push_back({bytes.substr(0, length), decoded.length != 0});
+    bytes.remove_prefix(length);
   }
   return characters;
 }
@@ -70,10 +63,24 @@ std::optional<std::vector<std::string_view>> utf8Characters(std::string_view byt
 std::string cut(std::string_view text, bool utf8) {
   if (!utf8) return std::string(text.substr(0, kMaxCharacters));
   std::string kept;
-  const std::vector<std::string_view> characters = utf8Characters(text).value();
-  for (std::size_t i = 0; i < characters.size() && i < kMaxCharacters; ++i) kept += characters[i];
+  const std::vector<Utf8Character> characters = utf8Characters(text);
+  for (std::size_t i = 0; i < characters.size() && i < kMaxCharacters; ++i) kept += characters[i].bytes;
   return kept;
 }
+
+namespace {
+
+bool mostlyUtf8(std::string_view text) {
+  std::size_t multiByte = 0;
+  std::size_t invalid = 0;
+  for (const Utf8Character& character : utf8Characters(text)) {
+    if (!character.valid) ++invalid;
+    if (character.valid && character.bytes.size() > 1) ++multiByte;
+  }
+  return multiByte > 0 && invalid < multiByte;
+}
+
+}  // namespace
 
 File readFile(std::string_view bytes) {
   std::string_view text = bytes;
@@ -86,9 +93,8 @@ File readFile(std::string_view bytes) {
 
   File file;
   const bool hasMark = text.substr(0, kByteOrderMark.size()) == kByteOrderMark;
-  const std::string_view afterMark = hasMark ? text.substr(kByteOrderMark.size()) : text;
-  file.utf8 = utf8Characters(afterMark).has_value() && (hasMark || hasByteAbove7F(afterMark));
-  if (file.utf8) text = afterMark;
+  file.utf8 = hasMark || mostlyUtf8(text);
+  if (hasMark) text.remove_prefix(kByteOrderMark.size());
 
   std::string line;
   bool lineOpen = false;
@@ -143,9 +149,8 @@ char16_t windows1252Character(unsigned char byte) {
 std::u16string displayText(std::string_view line, bool utf8) {
   std::u16string shown;
   if (utf8) {
-    const std::vector<std::string_view> characters = utf8Characters(line).value();
-    for (const std::string_view character : characters) {
-      const char32_t value = decodeOne(character).value;
+    for (const Utf8Character& character : utf8Characters(line)) {
+      const char32_t value = character.valid ? decodeOne(character.bytes).value : 0xFFFD;
       if (value >= 0x10000) {
         shown += static_cast<char16_t>(0xD800 + ((value - 0x10000) >> 10));
         shown += static_cast<char16_t>(0xDC00 + ((value - 0x10000) & 0x3FF));

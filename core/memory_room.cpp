@@ -1,0 +1,60 @@
+#include "quorvane/memory_room.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <fstream>
+#include <limits>
+#include <string>
+
+namespace quorvane {
+namespace {
+
+constexpr std::uintmax_t kUnbounded = std::numeric_limits<std::uintmax_t>::max();
+
+// MemAvailable of /proc/meminfo: what can be had without swapping. Where it cannot be read, the
+// computer's memory.
+std::uintmax_t availableMemory() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uintmax_t kibibytes = 0;
+  while (meminfo >> key >> kibibytes) {
+    if (key == "MemAvailable:") return kibibytes * 1024;
+    meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  const long pages = ::sysconf(_SC_PHYS_PAGES);
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (pages <= 0 || pageSize <= 0) return kUnbounded;
+  return static_cast<std::uintmax_t>(pages) * static_cast<std::uintmax_t>(pageSize);
+}
+
+// What is left of the address-space limit after what the process has mapped already.
+std::uintmax_t addressSpaceLeft() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnbounded;
+  std::ifstream statm("/proc/self/statm");
+  std::uintmax_t mappedPages = 0;
+  const long pageSize = ::sysconf(_SC_PAGESIZE);
+  if (!(statm >> mappedPages) || pageSize <= 0) return limit.rlim_cur;
+  const std::uintmax_t mapped = mappedPages * static_cast<std::uintmax_t>(pageSize);
+  return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
+}
+
+}  // namespace
+
+std::uintmax_t bytesToHold(std::uintmax_t fileBytes, std::uintmax_t lines) {
+  return fileBytes * kBytesHeldPerFileByte + lines * kBytesHeldPerLine + kBytesForFirstFill;
+}
+
+std::uintmax_t linesAtMost(std::string_view bytes) {
+  std::uintmax_t lines = 1 + static_cast<std::uintmax_t>(std::count(bytes.begin(), bytes.end(), '\n'));
+  for (std::size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1)) {
+    lines += at + 1 == bytes.size() || bytes[at + 1] != '\n';
+  }
+  return lines;
+}
+
+std::uintmax_t memoryRoom() { return std::min(availableMemory(), addressSpaceLeft()); }
+
+}  // namespace quorvane

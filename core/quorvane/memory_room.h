@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace quorvane {
+
+// What a spell file costs once it is loaded, both its orders are worked out and a search has hit
+// every line, as Search::memoryUsed counts it and the heap's own count agrees: measured on files of
+// 1,000,000 lines, 34.1 bytes a line when lines are 4 bytes long and 80.2 when they are 27.
+// Each byte of the file is held twice at most, as read and lowercased; line endings are not kept.
+inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
+// Each line holds its index entry (16 bytes), its place in each of the two orders (4 bytes each)
+// and in the hits (4 bytes), and its hit flag (one bit): 28.1 bytes, rounded up.
+inline constexpr std::uintmax_t kBytesHeldPerLine = 29;
+// The results area lays out only the lines on screen, so its first fill costs the same for any
+// file: showing and painting the window with a screenful of 255-character lines took 27 MB of
+// address space (the toolkit's painting threads, fonts, the backing store), 3 MB of it resident.
+inline constexpr std::uintmax_t kBytesForFirstFill = 32u << 20;
+
+// The bytes needed to load, order, search and show a file of `fileBytes` bytes in `lines` lines.
+std::uintmax_t bytesToHold(std::uintmax_t fileBytes, std::uintmax_t lines);
+
+// The lines the bytes of a file make at most: one for each line feed and each carriage return not
+// followed by one, and one for a last line without an ending.
+std::uintmax_t linesAtMost(std::string_view bytes);
+
+// The memory this process can still have: the smaller of the memory available on the computer
+// (MemAvailable) and what its address-space limit leaves beyond what it has mapped already.
+std::uintmax_t memoryRoom();
+
+}  // namespace quorvane

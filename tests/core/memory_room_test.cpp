@@ -1,0 +1,65 @@
+#include "quorvane/memory_room.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "quorvane/search.h"
+
+namespace quorvane {
+namespace {
+
+// `count` lines of `length` bytes each, the line ending included.
+std::string linesOf(std::size_t count, std::size_t length, std::string_view ending = "\n") {
+  std::string file;
+  file.reserve(count * length);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string line = "Spell " + std::to_string(i) + "," + std::to_string(i % 300) + ",al ne su ElFi Co";
+    line.resize(length - ending.size(), 'x');
+    file += line;
+    file += ending;
+  }
+  return file;
+}
+
+TEST(MemoryRoom, LinesAreCountedAtEveryLineEnding) {
+  struct Case {
+    std::string bytes;
+    std::uintmax_t lines;
+  };
+  const Case cases[] = {
+      {"", 1},           {"a", 1},         {"a\n", 2},          {"a\nb", 2},      {"a\r\nb\r\n", 3},
+      {"a\rb\r", 3},     {"\n\n\n", 4},    {"a\r\r\nb", 3},     {"a\n\rb", 3},    {"\r", 2},
+  };
+  for (const Case& c : cases) EXPECT_EQ(linesAtMost(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+// The estimate holds for what a file really costs with its orders worked out and every line hit:
+// the costliest lines are the shortest.
+TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"lines of 4 bytes", linesOf(200'000, 4)},
+      {"lines of 27 bytes", linesOf(100'000, 27)},
+      {"lines of 255 characters ending in CR LF", linesOf(20'000, 257, "\r\n")},
+      {"lines cut at 255 characters", linesOf(5'000, 1'000)},
+      {"empty lines ending in CR", std::string(100'000, '\r')},
+  };
+  for (const Case& c : cases) {
+    Search search(Collation(""), 2);
+    search.loadBytes(c.file);
+    search.order(SortOrder::Alphabetical);
+    search.order(SortOrder::Points);
+    SearchCriteria everything;
+    everything.lowest = -32768;
+    everything.highest = 32767;
+    ASSERT_EQ(search.RunSearch(everything).count(), search.spellLines().size()) << c.name;
+    EXPECT_LE(search.memoryUsed() + kBytesForFirstFill, bytesToHold(c.file.size(), linesAtMost(c.file))) << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane

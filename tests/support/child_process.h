@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace quorvane::testing_support {
+
+// Runs `body` in a forked child and returns what the child reports: the empty text when all held,
+// else what `body` returned, or how the child ended when it did not return. The child leaves with
+// _exit, past the test framework, so nothing it changes (its user, its limits) reaches the test.
+// A child still running after two minutes is ended by SIGALRM.
+std::string inChildProcess(const std::function<std::string()>& body);
+
+// Takes the unprivileged user nobody when running as root, so that file permissions count; for a
+// child process only, since there is no way back. Returns what failed, or the empty text.
+std::string becomeUnprivileged();
+
+// AddressSanitizer maps terabytes of shadow memory at start, so no address-space limit can be set
+// under it.
+#if defined(__SANITIZE_ADDRESS__)
+inline constexpr bool kAddressSpaceCanBeLimited = false;
+#elif defined(__has_feature)
+inline constexpr bool kAddressSpaceCanBeLimited = !__has_feature(address_sanitizer);
+#else
+inline constexpr bool kAddressSpaceCanBeLimited = true;
+#endif
+
+// Limits the address space to what is mapped now and `bytes` more, for a child process only.
+// Returns what failed, or the empty text.
+std::string limitAddressSpace(std::uintmax_t bytes);
+
+}  // namespace quorvane::testing_support
