@@ -25,8 +25,8 @@ void Search::replaceLines(Load load) {
   orders_ = std::make_unique<LineOrders>(spellLines_, collation_, threads_);
 }
 
-void Search::load(const std::string& path) {
-  replaceLines([&] { spellLines_.loadFile(path); });
+void Search::load(const std::string& path, const LoadProgress& progress) {
+  replaceLines([&] { spellLines_.loadFile(path, progress); });
 }
 
 void Search::loadBytes(std::string_view bytes) {

@@ -19,6 +19,9 @@ namespace {
 constexpr char kEndOfText = 26;  // Ctrl-Z: nothing after it belongs to the file
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kReadChunk = 1 << 20;
+// A large file is read in pieces of at most this, so that its load can tell how far it has come.
+constexpr std::size_t kMostReadAtOnce = 1 << 24;
+constexpr std::size_t kLinesPerProgressReport = 1 << 16;
 
 class FileDescriptor {
  public:
@@ -46,13 +49,14 @@ struct ReadEnd {
 };
 
 // Reads until the end of the file or the first Ctrl-Z; after a failed read, `bytes` holds what
-// was read before it.
-ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes) {
+// was read before it. Reading is the first half of a load's progress.
+ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes, const LoadProgress& progress) {
   bytes.clear();
   bytes.reserve(sizeHint + 1);
   std::size_t used = 0;
   for (;;) {
-    const std::size_t room = std::max(kReadChunk, bytes.capacity() - used);
+    if (progress && sizeHint > 0) progress(0.5 * static_cast<double>(std::min(used, sizeHint)) / static_cast<double>(sizeHint));
+    const std::size_t room = std::clamp(bytes.capacity() - used, kReadChunk, kMostReadAtOnce);
     bytes.resize(used + room);
     const ssize_t got = ::read(fd, bytes.data() + used, room);
     if (got < 0 && errno == EINTR) continue;
@@ -91,7 +95,7 @@ LoadError notEnoughMemory(const std::string& path) {
 
 }  // namespace
 
-void SpellLines::loadFile(const std::string& path) {
+void SpellLines::loadFile(const std::string& path, const LoadProgress& progress) {
   clear();
   const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   struct stat status {};
@@ -111,11 +115,11 @@ void SpellLines::loadFile(const std::string& path) {
   bool changed = false;
   try {
     std::string bytes;
-    end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes);
+    end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes, progress);
     changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status.st_size, bytes.size());
     if (end.error != 0 || changed) dropUnfinishedLine(bytes);
     if (bytesToHold(bytes.size(), linesAtMost(bytes)) > room) throw notEnoughMemory(path);
-    build(std::move(bytes), fullPath(path));
+    build(std::move(bytes), fullPath(path), progress);
   } catch (const std::bad_alloc&) {
     clear();
     throw notEnoughMemory(path);
@@ -163,8 +167,9 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
 }
 
 // Cuts the text at its first Ctrl-Z, decides its encoding, then moves each line, cut to the
-// longest text allowed, to the front of the same buffer and indexes it.
-void SpellLines::build(std::string&& bytes, std::string_view source) {
+// longest text allowed, to the front of the same buffer and indexes it. Indexing is the second
+// half of a load's progress.
+void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress) {
   clear();
   if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
 
@@ -181,6 +186,9 @@ void SpellLines::build(std::string&& bytes, std::string_view source) {
   std::size_t read = start;
   std::size_t written = 0;
   while (read < size) {
+    if (progress && index_.size() % kLinesPerProgressReport == 0) {
+      progress(0.5 + 0.5 * static_cast<double>(read) / static_cast<double>(size));
+    }
     std::size_t end = read;
     while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
 

@@ -54,8 +54,9 @@ QString displayText(const Search& search, const HitLines& hits) {
 
 }  // namespace
 
-TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox)
-    : openFileDialog_(openFileDialog), errorBox_(errorBox) {
+TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox,
+                   std::chrono::milliseconds progressDelay)
+    : openFileDialog_(openFileDialog), errorBox_(errorBox), progressDelay_(progressDelay) {
   // What fails outside the handlers, while any event is handled, is told in the same box.
   if (Application* application = Application::instance()) application->showFailuresIn(&errorBox_);
   setObjectName(QStringLiteral("Spellfm"));
@@ -114,7 +115,9 @@ void TSpellfm::FormCreate(QObject*) {
   // and then the error box says why the rest is missing.
   std::exception_ptr stoppedPartWay;
   try {
-    search_->load(QFile::encodeName(QFileInfo(*chosen).absoluteFilePath()).toStdString());
+    const QString path = QFileInfo(*chosen).absoluteFilePath();
+    ui::LoadProgressWindow progress(windowTitle(), path, progressDelay_);
+    search_->load(QFile::encodeName(path).toStdString(), [&](double done) { progress.report(done); });
   } catch (const LoadStoppedPartWay&) {
     stoppedPartWay = std::current_exception();
   }

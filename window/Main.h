@@ -2,11 +2,13 @@
 
 #include <QWidget>
 #include <array>
+#include <chrono>
 #include <memory>
 
 #include "quorvane/search_criteria.h"
-#include "window/CategoryTable.h"
+#include "ui/LoadProgressWindow.h"
 #include "ui/OpenFileDialog.h"
+#include "window/CategoryTable.h"
 
 class QCheckBox;
 class QFrame;
@@ -35,7 +37,9 @@ class TSpellfm : public QWidget {
   Q_OBJECT
 
  public:
-  TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox);
+  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own.
+  TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox,
+           std::chrono::milliseconds progressDelay = ui::LoadProgressWindow::kDelay);
   ~TSpellfm() override;
 
   // True when the user cancelled the open-file dialog at start; the window is then never shown.
@@ -141,6 +145,7 @@ class TSpellfm : public QWidget {
   ui::ErrorBox& errorBox_;
   // The spell lines, hit lines and wanted categories: created by FormCreate, freed by FormClose.
   std::unique_ptr<Search> search_;
+  std::chrono::milliseconds progressDelay_;
   bool startCancelled_ = false;
 };
 

@@ -26,7 +26,7 @@ class Search {
 
   // Loads a spell file; throws LoadError as SpellLines::loadFile does, after which the lines
   // read so far are searched.
-  void load(const std::string& path);
+  void load(const std::string& path, const LoadProgress& progress = {});
   void loadBytes(std::string_view bytes);
 
   // Every spell line in file order, unsorted and unfiltered, reading as loaded.

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -27,6 +28,9 @@ class LoadStoppedPartWay : public LoadError {
   using LoadError::LoadError;
 };
 
+// Told how much of a load is done, from 0 to 1, every so often while it runs.
+using LoadProgress = std::function<void(double done)>;
+
 // The lines of one spell file, in file order, held in one flat buffer with an index. Each line's
 // fields, points value and lowercased text are worked out once, when the file is loaded.
 class SpellLines {
@@ -37,7 +41,7 @@ class SpellLines {
   // Replaces the lines with those of the file at `path`. Throws LoadError when it cannot be
   // opened, is no regular file or does not fit in memory (the list is then empty), and
   // LoadStoppedPartWay when reading fails part-way or the file changes while it is read.
-  void loadFile(const std::string& path);
+  void loadFile(const std::string& path, const LoadProgress& progress = {});
   // Replaces the lines with those of `bytes`, by the same line rules.
   void loadBytes(std::string_view bytes);
   void clear();
@@ -75,7 +79,7 @@ class SpellLines {
   };
 
   // `source` names where the bytes came from, for the message when they hold too many lines.
-  void build(std::string&& bytes, std::string_view source);
+  void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {});
   std::string_view text(const std::string& from, std::size_t i) const {
     return std::string_view(from).substr(index_[i].offset, index_[i].length);
   }

@@ -1,11 +1,13 @@
 #include "quorvane/spell_lines.h"
 
 #include <gtest/gtest.h>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -198,6 +200,20 @@ TEST_F(LoadFile, ReadsTheFileAndReplacesWhatWasLoaded) {
   lines_.loadBytes("old,1,al");
   lines_.loadFile(write("spells.txt", "Alpha,12,al\r\nBeta,5,ne\r\n"));
   EXPECT_EQ(entries(lines_), (Lines{"Alpha,12,al", "Beta,5,ne"}));
+}
+
+// A file of 40 MB is read in several pieces and indexed in several stretches, each told.
+TEST_F(LoadFile, ToldHowFarItHasComeInRisingStepsFromReadingToIndexing) {
+  std::string file;
+  while (file.size() < (std::size_t{40} << 20)) file += "Spell of some length," + std::to_string(file.size() % 300) + ",al ne\n";
+  std::vector<double> told;
+  lines_.loadFile(write("spells.txt", file), [&](double done) { told.push_back(done); });
+  ASSERT_GT(told.size(), 4u);
+  EXPECT_EQ(told.front(), 0.0);
+  EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+  EXPECT_LE(told.back(), 1.0);
+  EXPECT_GT(std::count_if(told.begin(), told.end(), [](double done) { return done < 0.5; }), 1);
+  EXPECT_GT(std::count_if(told.begin(), told.end(), [](double done) { return done > 0.5; }), 1);
 }
 
 TEST_F(LoadFile, AMissingFileIsReportedWithItsFullPath) {

@@ -5,12 +5,14 @@
 #include <QDir>
 #include <QGroupBox>
 #include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSvgRenderer>
+#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
@@ -187,6 +189,29 @@ class StartupTest : public QObject {
       painter.end();
       QCOMPARE(pictureOf(shown, size), expected);
     }
+  }
+
+  // With no delay the progress window appears at the load's first report; a timer, which the
+  // window lets run while it paints, looks at it then.
+  void aLongLoadShowsHowFarItHasComeInAWindowNamingTheFile() {
+    const SpellFile file;
+    ScriptedOpenFileDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    QStringList seen;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* progress = qobject_cast<QProgressDialog*>(widget);
+        if (progress == nullptr || !progress->isVisible()) continue;
+        const auto* label = progress->findChild<QLabel*>();
+        QVERIFY(label != nullptr);
+        QCOMPARE(label->textFormat(), Qt::PlainText);
+        seen << progress->windowTitle() << label->text();
+      }
+    });
+    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
+    QCOMPARE(seen, (QStringList{"Quorvane", "Loading " + QDir::toNativeSeparators(file.path())}));
+    for (QWidget* widget : QApplication::topLevelWidgets()) QVERIFY(qobject_cast<QProgressDialog*>(widget) == nullptr);
+    QCOMPARE(resultLines(window), linesOf(kSpells));
   }
 
   void aMissingFileIsReportedAndTheWindowOpensAnyway() {
