@@ -1,0 +1,158 @@
+// The program under an address-space limit, as `prlimit --as` sets one, each case in a child
+// process of its own. This test program paints nothing itself, so that the child inherits no
+// thread of the toolkit's that the fork has left behind.
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <algorithm>
+#include <memory>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "WindowFixture.h"
+#include "WindowTestMain.h"
+#include "child_process.h"
+#include "quorvane/memory_room.h"
+#include "ui/Panel.h"
+#include "ui/RadioGroup.h"
+#include "window/Program.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// What a child may map beyond what the test program has mapped when it forks.
+constexpr std::uintmax_t kRoom = 256u << 20;
+// Memory is taken in pieces small enough to come from the program's own heap, all but kLeftFree.
+constexpr std::size_t kTakenPiece = 64 << 10;
+constexpr std::size_t kLeftFree = 1 << 20;
+
+// A file of lines of 4 bytes that does not fit in kRoom once its lines are ordered, searched and
+// shown, though it fits in it as read.
+QByteArray shortLinesTooManyForTheRoom() {
+  const std::uintmax_t lines = (kRoom * 17 / 16 - kBytesForFirstFill) / (4 * kBytesHeldPerFileByte + kBytesHeldPerLine);
+  return QByteArray("a,1\n").repeated(static_cast<qsizetype>(lines));
+}
+
+// Runs `body` in a child process limited to kRoom more; the empty text when all held, else what
+// went wrong.
+QString underTheLimit(const std::function<QString()>& body) {
+  return QString::fromStdString(testing_support::inChildProcess([&] {
+    if (std::string failed = testing_support::limitAddressSpace(kRoom); !failed.empty()) return failed;
+    return body().toStdString();
+  }));
+}
+
+QString differs(const char* what, const QStringList& actual, const QStringList& expected) {
+  if (actual == expected) return {};
+  return QStringLiteral("%1: [%2], not [%3]; ").arg(what, actual.join(u'|').left(300), expected.join(u'|'));
+}
+
+}  // namespace
+
+class MemoryLimitsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() {
+    if (!testing_support::kAddressSpaceCanBeLimited) QSKIP("no address-space limit under AddressSanitizer");
+  }
+
+  // The program starts, shows what it could load or the design-time lines, searches and ends as
+  // without the limit.
+  void startingUnderALimit_data() {
+    QTest::addColumn<QByteArray>("spells");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("error");
+    QTest::newRow("a file that fits") << kSpells << linesOf(kSpells) << "There were 9 hits" << QString();
+    QTest::newRow("a file whose lines would not fit")
+        << shortLinesTooManyForTheRoom() << kDesignLines << "There were 0 hits"
+        << "Cannot read all of file %1: there is not enough memory to hold it.";
+  }
+  void startingUnderALimit() {
+    QFETCH(QByteArray, spells);
+    QFETCH(QStringList, shown);
+    QFETCH(QString, status);
+    QFETCH(QString, error);
+    const SpellFile file(spells);
+    const QStringList errors = error.isEmpty() ? QStringList() : QStringList{error.arg(file.path())};
+    const QString failed = underTheLimit([&] {
+      ScriptedOpenFileDialog dialog(file.path());
+      RecordingErrorBox errorBox;
+      QString seen = QStringLiteral("the window was never shown; ");
+      QTimer::singleShot(0, [&] {
+        for (QWidget* top : QApplication::topLevelWidgets()) {
+          auto* window = qobject_cast<TSpellfm*>(top);
+          if (window == nullptr || !window->isVisible()) continue;
+          seen = differs("shown", resultLines(*window), shown);
+          QTest::mouseClick(window->Button1, Qt::LeftButton);
+          seen += differs("status", {window->Statuspanel->text()}, {status});
+          window->close();
+        }
+      });
+      const int exitCode = runProgram(dialog, errorBox);
+      QStringList told;
+      for (const RecordingErrorBox::Shown& shownBox : errorBox.shown) told << shownBox.text;
+      return seen + differs("error boxes", told, errors) +
+             (exitCode == 0 ? QString() : QStringLiteral("exit code %1").arg(exitCode));
+    });
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+  }
+
+  // Once the window shows its file and both orders are worked out, the address space is limited to
+  // what is mapped and all of it that is free is taken but for 1 MB. A search whose hit lines need
+  // more stops with the error box; once memory is given back, the window goes on as before.
+  void aSearchThatRunsOutOfMemoryIsToldAndTheWindowStaysUsable() {
+    const QByteArray spells = QByteArray("Heading\n").repeated(100'000) + "Unique,1,x\n";
+    const QString failed = underTheLimit([&] {
+      WindowFixture started(spells);
+      started.show();
+      TSpellfm& window = started.window();
+      clickCaption(window.SortBy->item(1));
+      QTest::keyClicks(window.NameEdit, "unique");
+      QTest::mouseClick(window.Button1, Qt::LeftButton);
+      QString seen = differs("orders", {window.Statuspanel->text()}, {QStringLiteral("There were 1 hits")});
+
+      if (std::string limited = testing_support::limitAddressSpace(0); !limited.empty()) {
+        return QString::fromStdString(limited);
+      }
+      {
+        // The toolkit paints on threads of its own and waits for ever for one it cannot start, so
+        // nothing is painted while the memory is taken.
+        window.setUpdatesEnabled(false);
+        std::vector<std::unique_ptr<char[]>> taken;
+        try {
+          for (;;) taken.push_back(std::make_unique<char[]>(kTakenPiece));
+        } catch (const std::bad_alloc&) {
+        }
+        taken.resize(taken.size() - std::min(taken.size(), kLeftFree / kTakenPiece));
+
+        window.NameEdit->clear();
+        QTest::mouseClick(window.Button1, Qt::LeftButton);
+        QStringList told;
+        for (const RecordingErrorBox::Shown& shownBox : started.errorBox().shown) told << shownBox.text;
+        seen += differs("error boxes", told, {QStringLiteral("There is not enough memory to finish this.")});
+        seen += differs("status", {window.Statuspanel->text()}, {QStringLiteral("There were 1 hits")});
+      }
+      window.setUpdatesEnabled(true);
+
+      QTest::keyClicks(window.NameEdit, "unique");
+      QTest::mouseClick(window.Button1, Qt::LeftButton);
+      seen += differs("next search", resultLines(window), {QStringLiteral("1,Unique,x")});
+      QTest::mouseClick(window.Button2, Qt::LeftButton);
+      seen += differs("categories", {window.Button2->text()}, {QStringLiteral("Show categories")});
+      return seen;
+    });
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+  }
+};
+
+QUORVANE_WINDOW_TEST_MAIN(MemoryLimitsTest)
+#include "memory_limits_test.moc"
