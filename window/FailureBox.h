@@ -14,16 +14,13 @@ class ErrorBox;
 // one whose box cannot be shown either is dropped.
 void tellFailure(ui::ErrorBox& errorBox, const std::exception& failure) noexcept;
 
-// The one guard where failures end: runs `work`, tells of the failure that stops it, and returns
-// whether it finished.
+// The one guard where failures end: runs `work` and tells of the failure that stops it.
 template <typename Work>
-bool runTellingFailure(ui::ErrorBox& errorBox, Work&& work) {
+void runTellingFailure(ui::ErrorBox& errorBox, Work&& work) {
   try {
     work();
-    return true;
   } catch (const std::exception& failure) {
     tellFailure(errorBox, failure);
-    return false;
   }
 }
 

@@ -13,9 +13,9 @@ inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
 // Each line holds its index entry (16 bytes), its place in each of the two orders (4 bytes each)
 // and in the hits (4 bytes), and its hit flag (one bit): 28.1 bytes, rounded up.
 inline constexpr std::uintmax_t kBytesHeldPerLine = 29;
-// The results area lays out only the lines on screen, so its first fill costs the same for any
-// file: showing and painting the window with a screenful of 255-character lines took 27 MB of
-// address space (the toolkit's painting threads, fonts, the backing store), 3 MB of it resident.
+// The results area's first fill counts as a fixed amount, as for an area that lays out only the
+// lines on screen: showing and painting the window with a screenful of 255-character lines took
+// 27 MB of address space (the toolkit's painting threads, fonts, the backing store), 3 MB resident.
 inline constexpr std::uintmax_t kBytesForFirstFill = 32u << 20;
 
 // The bytes needed to load, order, search and show a file of `fileBytes` bytes in `lines` lines.
