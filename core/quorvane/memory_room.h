@@ -5,14 +5,16 @@
 
 namespace quorvane {
 
-// What a spell file costs once it is loaded, both its orders are worked out and a search has hit
-// every line, as Search::memoryUsed counts it and the heap's own count agrees: measured on files of
-// 1,000,000 lines, 34.1 bytes a line when lines are 4 bytes long and 80.2 when they are 27.
+// What a spell file costs once it is loaded, both its orders are worked out, and a search that hits
+// every line is made while the list of every line is shown, as Search::memoryUsed and the hit lists
+// count it and the heap's own count agrees: measured on files of 1,000,000 lines, 38.1 bytes a line
+// when lines are 4 bytes long and 84.2 when they are 27.
 // Each byte of the file is held twice at most, as read and lowercased; line endings are not kept.
 inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
-// Each line holds its index entry (16 bytes), its place in each of the two orders (4 bytes each)
-// and in the hits (4 bytes), and its hit flag (one bit): 28.1 bytes, rounded up.
-inline constexpr std::uintmax_t kBytesHeldPerLine = 29;
+// Each line holds its index entry (16 bytes), its place in each of the two orders (4 bytes each),
+// in the hits shown and in those of the search being made (4 bytes each), and its hit flag (one
+// bit): 32.1 bytes, rounded up.
+inline constexpr std::uintmax_t kBytesHeldPerLine = 33;
 // The results area's first fill counts as a fixed amount, as for an area that lays out only the
 // lines on screen: showing and painting the window with a screenful of 255-character lines took
 // 27 MB of address space (the toolkit's painting threads, fonts, the backing store), 3 MB resident.

@@ -34,8 +34,8 @@ TEST(MemoryRoom, LinesAreCountedAtEveryLineEnding) {
   for (const Case& c : cases) EXPECT_EQ(linesAtMost(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
 
-// The estimate holds for what a file really costs with its orders worked out and every line hit:
-// the costliest lines are the shortest.
+// The estimate holds for what a file really costs with its orders worked out and a search hitting
+// every line made while every line is shown: the costliest lines are the shortest.
 TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
   struct Case {
     const char* name;
@@ -53,11 +53,14 @@ TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
     search.loadBytes(c.file);
     search.order(SortOrder::Alphabetical);
     search.order(SortOrder::Points);
+    const HitLines shown = search.listAllLines();
     SearchCriteria everything;
     everything.lowest = -32768;
     everything.highest = 32767;
-    ASSERT_EQ(search.RunSearch(everything).count(), search.spellLines().size()) << c.name;
-    EXPECT_LE(search.memoryUsed() + kBytesForFirstFill, bytesToHold(c.file.size(), linesAtMost(c.file))) << c.name;
+    const HitLines found = search.RunSearch(everything);
+    ASSERT_EQ(found.count(), search.spellLines().size()) << c.name;
+    const std::size_t held = search.memoryUsed() + (shown.lines.capacity() + found.lines.capacity()) * sizeof(std::uint32_t);
+    EXPECT_LE(held + kBytesForFirstFill, bytesToHold(c.file.size(), linesAtMost(c.file))) << c.name;
   }
 }
 
