@@ -31,7 +31,7 @@ namespace {
 constexpr std::uintmax_t kRoom = 256u << 20;
 // Memory is taken in pieces small enough to come from the program's own heap, all but kLeftFree.
 constexpr std::size_t kTakenPiece = 64 << 10;
-constexpr std::size_t kLeftFree = 1 << 20;
+constexpr std::size_t kLeftFree = 256 << 10;
 
 // A file of lines of 4 bytes that does not fit in kRoom once its lines are ordered, searched and
 // shown, though it fits in it as read.
@@ -107,8 +107,9 @@ class MemoryLimitsTest : public QObject {
   }
 
   // Once the window shows its file and both orders are worked out, the address space is limited to
-  // what is mapped and all of it that is free is taken but for 1 MB. A search whose hit lines need
-  // more stops with the error box; once memory is given back, the window goes on as before.
+  // what is mapped and all of it that is free is taken but for kLeftFree. A search whose hits need
+  // more (their line numbers alone take 400 kB) stops with the error box; once memory is given
+  // back, the window goes on as before.
   void aSearchThatRunsOutOfMemoryIsToldAndTheWindowStaysUsable() {
     const QByteArray spells = QByteArray("Heading\n").repeated(100'000) + "Unique,1,x\n";
     const QString failed = underTheLimit([&] {
