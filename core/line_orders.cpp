@@ -5,6 +5,7 @@
 #include <queue>
 #include <string>
 #include <string_view>
+#include <system_error>
 
 #include "quorvane/hit_lines.h"
 #include "quorvane/in_parallel.h"
@@ -166,12 +167,18 @@ LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsi
   for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].get_future().share();
   // A collator is not to be used by two threads at once: each worker keys with its own copy.
   std::vector<Collation> collations(std::max(1u, threads), collation);
-  worker_ = std::thread([this, &lines, collations = std::move(collations)] { workOut(lines, collations); });
+  // Without a thread to spare, the orders are worked out before the load ends.
+  const auto work = [this, &lines, collations = std::move(collations)] { workOut(lines, collations); };
+  try {
+    worker_ = std::thread(work);
+  } catch (const std::system_error&) {
+    work();
+  }
 }
 
 LineOrders::~LineOrders() {
   abandoned_ = true;
-  worker_.join();
+  if (worker_.joinable()) worker_.join();
 }
 
 void LineOrders::workOut(const SpellLines& lines, const std::vector<Collation>& collations) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <exception>
 #include <string>
 #include <vector>
+
+#include "child_process.h"
 
 namespace quorvane {
 namespace {
@@ -153,6 +156,30 @@ TEST(RunSearchOverThreads, FindsWhatOneThreadFinds) {
   }
   criteria = SearchCriteria();
   EXPECT_EQ(many.RunSearch(criteria).lines, single.RunSearch(criteria).lines);
+}
+
+// Under an address-space limit no thread's stack can be mapped: the orders and the search are
+// then worked out on the calling thread, with the same hits.
+TEST(Orders, WithoutAThreadToSpareTheyAreWorkedOutAllTheSame) {
+  if (!testing_support::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  std::string file;
+  for (int i = 0; i < 2000; ++i) file += "Spell" + std::to_string(i * 7919 % 2000) + "," + std::to_string(i % 90) + ",x\n";
+  EXPECT_EQ(testing_support::inChildProcess([&] {
+              SearchCriteria criteria;
+              criteria.order = SortOrder::Points;
+              Search withThreads(Collation(""), 4);
+              withThreads.loadBytes(file);
+              const std::vector<std::uint32_t> expected = withThreads.RunSearch(criteria).lines;
+              Search withoutThreads(Collation(""), 4);
+              if (std::string failed = testing_support::limitAddressSpace(4u << 20); !failed.empty()) return failed;
+              try {
+                withoutThreads.loadBytes(file);
+                return withoutThreads.RunSearch(criteria).lines == expected ? std::string() : std::string("other hits");
+              } catch (const std::exception& error) {
+                return std::string(error.what());
+              }
+            }),
+            "");
 }
 
 TEST(Orders, ANewLoadReplacesOrdersStillBeingWorkedOut) {
