@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <numeric>
 
-#include "quorvane/in_parallel.h"
 #include "quorvane/text.h"
 
 namespace quorvane {
@@ -11,7 +10,8 @@ namespace quorvane {
 Search::Search(Collation collation, unsigned threads)
     : collation_(std::move(collation)),
       threads_(threads),
-      orders_(std::make_unique<LineOrders>(spellLines_, collation_, threads_)) {}
+      orders_(std::make_unique<LineOrders>(spellLines_, collation_, threads_)),
+      searchWorkers_(threads_) {}
 
 template <typename Load>
 void Search::replaceLines(Load load) {
@@ -62,7 +62,7 @@ std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::s
 }  // namespace
 
 std::size_t Search::searchThreads() const {
-  return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, threads_);
+  return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, searchWorkers_.threads());
 }
 
 void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first,
@@ -105,13 +105,13 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
 
   isHit_.assign((spellLines_.size() + 63) / 64, 0);
   const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);
-  inParallel(parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
+  searchWorkers_.run(parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
 
   const std::vector<std::uint32_t>& ordered = order(criteria.order);
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
   const std::vector<std::size_t> orderStarts = partStarts(ordered.size(), parts, 1);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
-  inParallel(parts, [&](std::size_t part) {
+  searchWorkers_.run(parts, [&](std::size_t part) {
     for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) hitsBefore[part + 1] += isHit(ordered[k]);
   });
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
@@ -119,7 +119,7 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   HitLines found;
   found.order = criteria.order;
   found.lines.resize(hitsBefore.back());
-  inParallel(parts, [&](std::size_t part) {
+  searchWorkers_.run(parts, [&](std::size_t part) {
     std::uint32_t* out = found.lines.data() + hitsBefore[part];
     for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
       if (isHit(ordered[k])) *out++ = ordered[k];

@@ -13,6 +13,7 @@
 #include "quorvane/line_orders.h"
 #include "quorvane/search_criteria.h"
 #include "quorvane/spell_lines.h"
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 
@@ -63,6 +64,7 @@ class Search {
   unsigned threads_;
   SpellLines spellLines_;
   std::unique_ptr<LineOrders> orders_;  // after spellLines_, which it reads until destroyed
+  WorkerPool searchWorkers_;
   WantedCategories wantedCategories_;
   std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
 };

@@ -1,0 +1,53 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace quorvane {
+
+// Threads that wait for work, so that work split over them, such as a search, need not start
+// threads of its own each time. The calling thread takes part, and a piece no waiting thread has
+// taken up is done by it: without its threads (in a forked child, or where none could be
+// started) the pool still does all the work.
+class WorkerPool {
+ public:
+  // `threads` counts the calling thread.
+  explicit WorkerPool(std::size_t threads);
+  // Waits for the threads to end.
+  ~WorkerPool();
+  WorkerPool(const WorkerPool&) = delete;
+  WorkerPool& operator=(const WorkerPool&) = delete;
+
+  // How many pieces of work can run at once.
+  std::size_t threads() const { return workers_.size() + 1; }
+
+  // Calls `work(i)` for each i below `count`, spread over the threads, and returns when all have
+  // ended; then rethrows the first exception any of them ended with. One run at a time.
+  void run(std::size_t count, const std::function<void(std::size_t)>& work);
+
+ private:
+  void serve();
+  // Takes the pieces of the current run one at a time until none is left.
+  void takePieces();
+
+  std::mutex mutex_;
+  std::condition_variable workWaiting_;
+  std::condition_variable workerDone_;
+  std::uint64_t run_ = 0;        // counts the runs started
+  bool taking_ = false;          // while the current run has pieces to take
+  bool stopping_ = false;
+  std::size_t busyWorkers_ = 0;  // workers taking pieces of the current run
+  std::size_t nextPiece_ = 0;
+  std::size_t pieceCount_ = 0;
+  const std::function<void(std::size_t)>* work_ = nullptr;
+  std::vector<std::exception_ptr> failures_;
+  std::vector<std::jthread> workers_;
+};
+
+}  // namespace quorvane

@@ -1,0 +1,82 @@
+#include "quorvane/worker_pool.h"
+
+#include <exception>
+#include <system_error>
+
+namespace quorvane {
+
+WorkerPool::WorkerPool(std::size_t threads) {
+  for (std::size_t i = 1; i < threads; ++i) {
+    try {
+      workers_.emplace_back([this] { serve(); });
+    } catch (const std::system_error&) {
+      break;
+    }
+  }
+}
+
+WorkerPool::~WorkerPool() {
+  {
+    const std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  workWaiting_.notify_all();
+}
+
+void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& work) {
+  {
+    const std::lock_guard lock(mutex_);
+    ++run_;
+    taking_ = true;
+    nextPiece_ = 0;
+    pieceCount_ = count;
+    work_ = &work;
+    failures_.assign(count, nullptr);
+  }
+  workWaiting_.notify_all();
+  takePieces();
+
+  std::unique_lock lock(mutex_);
+  // A worker that wakes from now on finds nothing to take; those that took pieces finish them.
+  taking_ = false;
+  workerDone_.wait(lock, [this] { return busyWorkers_ == 0; });
+  work_ = nullptr;
+  for (const std::exception_ptr& failure : failures_) {
+    if (failure) std::rethrow_exception(failure);
+  }
+}
+
+void WorkerPool::takePieces() {
+  std::unique_lock lock(mutex_);
+  while (nextPiece_ < pieceCount_) {
+    const std::size_t piece = nextPiece_++;
+    lock.unlock();
+    try {
+      (*work_)(piece);
+    } catch (...) {
+      failures_[piece] = std::current_exception();
+    }
+    lock.lock();
+  }
+}
+
+void WorkerPool::serve() {
+  std::uint64_t served = 0;
+  for (;;) {
+    {
+      std::unique_lock lock(mutex_);
+      workWaiting_.wait(lock, [&] { return stopping_ || (run_ != served && taking_); });
+      if (stopping_) return;
+      served = run_;
+      ++busyWorkers_;
+    }
+    takePieces();
+    {
+      const std::lock_guard lock(mutex_);
+      --busyWorkers_;
+    }
+    workerDone_.notify_one();
+  }
+}
+
+}  // namespace quorvane
