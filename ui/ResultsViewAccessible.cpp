@@ -1,0 +1,194 @@
+#include "ui/ResultsViewAccessible.h"
+
+#include <QAccessibleWidget>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <limits>
+
+#include "ui/ResultsView.h"
+
+namespace quorvane::ui {
+
+namespace {
+
+int clampedInt(qsizetype value) {
+  return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
+}
+
+// Offsets count characters of the whole text, a line break counting one; every question is
+// answered from the lines it concerns, never from the whole text.
+class ResultsViewAccessible : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+ public:
+  explicit ResultsViewAccessible(ResultsView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.multiLine = true;
+    state.focusable = true;
+    state.selectableText = true;
+    return state;
+  }
+
+  // The text interface.
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !view()->hasSelection()) return;
+    const auto [from, to] = std::minmax(view()->anchorPosition(), view()->textCursorPosition());
+    *startOffset = offsetOf(from);
+    *endOffset = offsetOf(to);
+  }
+  int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
+  void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+  void removeSelection(int selectionIndex) override {
+    if (selectionIndex == 0) view()->setTextCursorPosition(view()->textCursorPosition());
+  }
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+    if (selectionIndex == 0) view()->setSelection(positionAt(startOffset), positionAt(endOffset));
+  }
+  int cursorPosition() const override { return offsetOf(view()->textCursorPosition()); }
+  void setCursorPosition(int position) override { view()->setTextCursorPosition(positionAt(position)); }
+  QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+  QString text(int startOffset, int endOffset) const override {
+    if (endOffset <= startOffset) return {};
+    return view()->text(positionAt(startOffset), positionAt(endOffset));
+  }
+  int characterCount() const override { return clampedInt(view()->characterCount()); }
+
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                       int* endOffset) const override {
+    return unitText(unitAt(offset, boundary), startOffset, endOffset);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                           int* endOffset) const override {
+    const Unit at = unitAt(offset, boundary);
+    if (at.start <= 0) return unitText({0, 0}, startOffset, endOffset);
+    return unitText(unitAt(at.start - 1, boundary), startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                          int* endOffset) const override {
+    const Unit at = unitAt(offset, boundary);
+    if (at.end >= characterCount()) return unitText({at.end, at.end}, startOffset, endOffset);
+    return unitText(unitAt(at.end, boundary), startOffset, endOffset);
+  }
+
+  QRect characterRect(int offset) const override {
+    const QRect rect = view()->characterRect(positionAt(offset));
+    if (rect.isEmpty()) return {};
+    return {view()->viewport()->mapToGlobal(rect.topLeft()), rect.size()};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint inside = view()->viewport()->mapFromGlobal(point);
+    if (!view()->viewport()->rect().contains(inside)) return -1;
+    return offsetOf(view()->positionAtPoint(inside));
+  }
+  void scrollToSubstring(int startIndex, int endIndex) override {
+    view()->ensureVisible(positionAt(endIndex));
+    view()->ensureVisible(positionAt(startIndex));
+  }
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    // Plain text: one run of no attributes, the line the offset is in.
+    const Unit line = unitAt(offset, QAccessible::ParagraphBoundary);
+    *startOffset = line.start;
+    *endOffset = line.end;
+    return {};
+  }
+
+  // The editable text interface.
+  void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int startOffset, int endOffset, const QString& text) override {
+    view()->replaceText(positionAt(startOffset), positionAt(endOffset), text);
+  }
+
+ private:
+  struct Unit {
+    int start;
+    int end;
+  };
+
+  ResultsView* view() const { return static_cast<ResultsView*>(widget()); }
+  int offsetOf(TextPosition position) const { return clampedInt(view()->offsetOf(position)); }
+  TextPosition positionAt(int offset) const { return view()->positionAt(offset); }
+
+  QString unitText(Unit unit, int* startOffset, int* endOffset) const {
+    *startOffset = unit.start;
+    *endOffset = unit.end;
+    return text(unit.start, unit.end);
+  }
+
+  // The character, word, sentence, line or paragraph that holds an offset. Lines are the visual
+  // lines on screen, paragraphs the logical ones; each ends after its line break.
+  Unit unitAt(int offset, QAccessible::TextBoundaryType boundary) const {
+    const int count = characterCount();
+    offset = std::clamp(offset, 0, count);
+    if (boundary == QAccessible::NoBoundary) return {0, count};
+    const TextPosition at = positionAt(offset);
+    const QString line = view()->lineText(at.line);
+    const int lineStart = offset - clampedInt(at.column);
+    const int lineEnd = lineStart + clampedInt(line.size()) + (at.line + 1 < view()->lineCount() ? 1 : 0);
+    switch (boundary) {
+      case QAccessible::CharBoundary:
+        return {offset, std::min(offset + 1, count)};
+      case QAccessible::ParagraphBoundary:
+        return {lineStart, lineEnd};
+      case QAccessible::LineBoundary: {
+        QTextLayout layout(line, view()->font());
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        const qreal width = std::max(view()->viewport()->width() - 8, 1);
+        for (QTextLine visual = layout.createLine(); visual.isValid(); visual = layout.createLine()) {
+          visual.setLineWidth(width);
+        }
+        layout.endLayout();
+        const QTextLine visual = layout.lineForTextPosition(clampedInt(at.column));
+        const int start = lineStart + visual.textStart();
+        const bool last = visual.lineNumber() == layout.lineCount() - 1;
+        return {start, last ? lineEnd : start + visual.textLength()};
+      }
+      case QAccessible::WordBoundary:
+      case QAccessible::SentenceBoundary: {
+        const auto type = boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
+                                                                 : QTextBoundaryFinder::Sentence;
+        QTextBoundaryFinder finder(type, line);
+        finder.setPosition(clampedInt(at.column));
+        const int end = finder.toNextBoundary();
+        finder.setPosition(clampedInt(at.column));
+        int start = finder.isAtBoundary() ? clampedInt(at.column) : finder.toPreviousBoundary();
+        if (start < 0) start = 0;
+        return {lineStart + start, end < 0 ? lineEnd : lineStart + end};
+      }
+      default:
+        return {offset, offset};
+    }
+  }
+};
+
+QAccessibleInterface* resultsViewAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String(ResultsView::staticMetaObject.className()) && object->isWidgetType()) {
+    return new ResultsViewAccessible(static_cast<ResultsView*>(object));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void installResultsViewAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(resultsViewAccessible);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace quorvane::ui

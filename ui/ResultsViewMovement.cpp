@@ -1,0 +1,204 @@
+// The results view's caret movement: by character, word, visual line, page, line and text ends.
+
+#include <QKeyEvent>
+#include <QTextLayout>
+#include <array>
+#include <limits>
+#include <string_view>
+
+#include "ui/ResultsView.h"
+
+namespace quorvane::ui {
+
+namespace {
+
+int clampedInt(qsizetype value) {
+  return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
+}
+
+// The punctuation at which a word ends, as the text layout's word movement sees it.
+bool isWordSeparator(QChar c) {
+  static constexpr std::u16string_view kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+  return kSeparators.find(c.unicode()) != std::u16string_view::npos;
+}
+
+}  // namespace
+
+TextPosition ResultsView::nextCharacter(TextPosition from) const {
+  if (from.column < lines_.lineLength(from.line)) {
+    return {from.line, layoutOf(from.line).nextCursorPosition(clampedInt(from.column))};
+  }
+  return from.line + 1 < lineCount() ? TextPosition{from.line + 1, 0} : from;
+}
+
+TextPosition ResultsView::previousCharacter(TextPosition from) const {
+  if (from.column > 0) return {from.line, layoutOf(from.line).previousCursorPosition(clampedInt(from.column))};
+  return from.line > 0 ? TextPosition{from.line - 1, lines_.lineLength(from.line - 1)} : from;
+}
+
+TextPosition ResultsView::nextWord(TextPosition from) const {
+  if (from.column >= lines_.lineLength(from.line)) return nextCharacter(from);
+  return {from.line, layoutOf(from.line).nextCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
+}
+
+TextPosition ResultsView::previousWord(TextPosition from) const {
+  if (from.column == 0) return previousCharacter(from);
+  return {from.line, layoutOf(from.line).previousCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
+}
+
+// The start of the word at a place, as a double-click selects it.
+TextPosition ResultsView::startOfWord(TextPosition at) const {
+  if (at.column == 0) return at;
+  const QString text = lines_.line(at.line);
+  const QChar before = text.at(at.column - 1);
+  if (at.column == text.size() && (before.isSpace() || isWordSeparator(before))) return at;
+  const qsizetype from = at.column < text.size() ? at.column + 1 : at.column;
+  return {at.line, layoutOf(at.line).previousCursorPosition(clampedInt(from), QTextLayout::SkipWords)};
+}
+
+TextPosition ResultsView::endOfWord(TextPosition at) const {
+  const QString text = lines_.line(at.line);
+  qsizetype column = at.column;
+  if (column >= text.size()) return at;
+  if (isWordSeparator(text.at(column))) {
+    while (column < text.size() && isWordSeparator(text.at(column))) ++column;
+  } else {
+    while (column < text.size() && !text.at(column).isSpace() && !isWordSeparator(text.at(column))) ++column;
+  }
+  return {at.line, column};
+}
+
+// One visual line up or down at the caret's remembered x, or nothing at the text's first or last.
+std::optional<TextPosition> ResultsView::visualLineUpDown(TextPosition from, bool down) const {
+  const qreal x = caretGoalX_ ? *caretGoalX_ : caretX(from);
+  int index = visualLineOf(from).lineNumber() + (down ? 1 : -1);
+  qsizetype line = from.line;
+  if (index < 0) {
+    if (line == 0) return std::nullopt;
+    --line;
+    index = layoutOf(line).lineCount() - 1;
+  } else if (index >= layoutOf(line).lineCount()) {
+    if (line + 1 >= lineCount()) return std::nullopt;
+    ++line;
+    index = 0;
+  }
+  return TextPosition{line, layoutOf(line).lineAt(index).xToCursor(x)};
+}
+
+TextPosition ResultsView::startOfVisualLine(TextPosition at) const { return {at.line, visualLineOf(at).textStart()}; }
+
+// The end of the visual line; a line that wraps at a space ends before that space, so that the
+// caret stays on it.
+TextPosition ResultsView::endOfVisualLine(TextPosition at) const {
+  const QTextLine visual = visualLineOf(at);
+  const QString text = lines_.line(at.line);
+  if (visual.textLength() == 0) return {at.line, text.size()};
+  qsizetype column = std::min<qsizetype>(visual.textStart() + visual.textLength(), text.size());
+  if (visual.lineNumber() < layoutOf(at.line).lineCount() - 1 && column > 0 && text.at(column - 1).isSpace()) {
+    --column;
+  }
+  return {at.line, column};
+}
+
+void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
+  const TextPosition oldCaret = caret_;
+  const TextPosition oldAnchor = anchor_;
+  if (keepX && !caretGoalX_) caretGoalX_ = caretX(caret_);
+  if (!keepX) caretGoalX_.reset();
+  caret_ = to;
+  if (move == Move::Anchor) anchor_ = to;
+  ensureCaretVisible();
+  caretMoved(oldCaret, oldAnchor);
+}
+
+bool ResultsView::moveByKey(QKeyEvent* event) {
+  enum class Step { NextChar, PreviousChar, NextWord, PreviousWord, Down, Up, LineStart, LineEnd, BlockStart,
+                    BlockEnd, TextStart, TextEnd, PageDown, PageUp };
+  struct Binding {
+    QKeySequence::StandardKey key;
+    Step step;
+    Move move;
+  };
+  static constexpr std::array kBindings{
+      Binding{QKeySequence::MoveToNextChar, Step::NextChar, Move::Anchor},
+      Binding{QKeySequence::MoveToPreviousChar, Step::PreviousChar, Move::Anchor},
+      Binding{QKeySequence::SelectNextChar, Step::NextChar, Move::Keep},
+      Binding{QKeySequence::SelectPreviousChar, Step::PreviousChar, Move::Keep},
+      Binding{QKeySequence::SelectNextWord, Step::NextWord, Move::Keep},
+      Binding{QKeySequence::SelectPreviousWord, Step::PreviousWord, Move::Keep},
+      Binding{QKeySequence::SelectStartOfLine, Step::LineStart, Move::Keep},
+      Binding{QKeySequence::SelectEndOfLine, Step::LineEnd, Move::Keep},
+      Binding{QKeySequence::SelectStartOfBlock, Step::BlockStart, Move::Keep},
+      Binding{QKeySequence::SelectEndOfBlock, Step::BlockEnd, Move::Keep},
+      Binding{QKeySequence::SelectStartOfDocument, Step::TextStart, Move::Keep},
+      Binding{QKeySequence::SelectEndOfDocument, Step::TextEnd, Move::Keep},
+      Binding{QKeySequence::SelectPreviousLine, Step::Up, Move::Keep},
+      Binding{QKeySequence::SelectNextLine, Step::Down, Move::Keep},
+      Binding{QKeySequence::SelectNextPage, Step::PageDown, Move::Keep},
+      Binding{QKeySequence::SelectPreviousPage, Step::PageUp, Move::Keep},
+      Binding{QKeySequence::MoveToNextWord, Step::NextWord, Move::Anchor},
+      Binding{QKeySequence::MoveToPreviousWord, Step::PreviousWord, Move::Anchor},
+      Binding{QKeySequence::MoveToEndOfBlock, Step::BlockEnd, Move::Anchor},
+      Binding{QKeySequence::MoveToStartOfBlock, Step::BlockStart, Move::Anchor},
+      Binding{QKeySequence::MoveToNextLine, Step::Down, Move::Anchor},
+      Binding{QKeySequence::MoveToPreviousLine, Step::Up, Move::Anchor},
+      Binding{QKeySequence::MoveToStartOfLine, Step::LineStart, Move::Anchor},
+      Binding{QKeySequence::MoveToEndOfLine, Step::LineEnd, Move::Anchor},
+      Binding{QKeySequence::MoveToStartOfDocument, Step::TextStart, Move::Anchor},
+      Binding{QKeySequence::MoveToEndOfDocument, Step::TextEnd, Move::Anchor},
+      Binding{QKeySequence::MoveToNextPage, Step::PageDown, Move::Anchor},
+      Binding{QKeySequence::MoveToPreviousPage, Step::PageUp, Move::Anchor},
+  };
+  const auto binding = std::find_if(kBindings.begin(), kBindings.end(),
+                                    [event](const Binding& b) { return event->matches(b.key); });
+  if (binding == kBindings.end()) return false;
+  const Move move = binding->move;
+  // Moving by a character without Shift first drops a selection, at the side moved to.
+  const bool collapse = move == Move::Anchor && hasSelection();
+  switch (binding->step) {
+    case Step::NextChar:
+      moveCaret(collapse ? std::max(caret_, anchor_) : nextCharacter(caret_), move);
+      break;
+    case Step::PreviousChar:
+      moveCaret(collapse ? std::min(caret_, anchor_) : previousCharacter(caret_), move);
+      break;
+    case Step::NextWord:
+      moveCaret(nextWord(caret_), move);
+      break;
+    case Step::PreviousWord:
+      moveCaret(previousWord(caret_), move);
+      break;
+    case Step::Down:
+    case Step::Up: {
+      // At the first or last line nothing moves, and a selection stays.
+      const std::optional<TextPosition> to = visualLineUpDown(caret_, binding->step == Step::Down);
+      if (to) moveCaret(*to, move, true);
+      break;
+    }
+    case Step::LineStart:
+      moveCaret(startOfVisualLine(caret_), move);
+      break;
+    case Step::LineEnd:
+      moveCaret(endOfVisualLine(caret_), move);
+      break;
+    case Step::BlockStart:
+      moveCaret({caret_.line, 0}, move);
+      break;
+    case Step::BlockEnd:
+      moveCaret({caret_.line, lines_.lineLength(caret_.line)}, move);
+      break;
+    case Step::TextStart:
+      moveCaret({}, move);
+      break;
+    case Step::TextEnd:
+      moveCaret(lines_.end(), move);
+      break;
+    case Step::PageDown:
+    case Step::PageUp:
+      pageUpDown(binding->step == Step::PageDown, move);
+      break;
+  }
+  return true;
+}
+
+}  // namespace quorvane::ui
