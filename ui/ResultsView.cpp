@@ -55,6 +55,7 @@ void ResultsView::setSource(std::shared_ptr<const LineSource> source) {
   caretGoalX_.reset();
   preedit_.clear();
   top_ = {};
+  topFraction_ = 0;
   updateScrollBar();
   verticalScrollBar()->setValue(0);
   viewport()->update();
@@ -95,7 +96,15 @@ void ResultsView::setSelection(TextPosition anchor, TextPosition caret) {
   caretMoved(oldCaret, oldAnchor);
 }
 
-void ResultsView::selectAll() { setSelection({}, lines_.end()); }
+// Unlike other selections, selecting everything leaves the view where it is.
+void ResultsView::selectAll() {
+  const TextPosition oldCaret = caret_;
+  const TextPosition oldAnchor = anchor_;
+  anchor_ = {};
+  caret_ = lines_.end();
+  caretGoalX_.reset();
+  caretMoved(oldCaret, oldAnchor);
+}
 
 // Layouts.
 
@@ -137,22 +146,25 @@ qreal ResultsView::lineHeight(qsizetype line) const {
   return last.y() + last.height() + (line == lineCount() - 1 ? margin() : 0);
 }
 
-// How far the top line's first shown visual line lies below that line's top; at the very top the
-// margin above the text counts against it.
-qreal ResultsView::verticalOffset() const {
-  if (top_.visualLine > 0) return layoutOf(top_.line).lineAt(top_.visualLine - 1).naturalTextRect().bottom();
-  return top_.line == 0 ? -margin() : 0;
+// How far the top visual line lies below the top of its logical line, as the text's own layout
+// places it; at the very top the margin above the text counts against it.
+qreal ResultsView::offsetInLine(Top top) const {
+  if (top.visualLine > 0) return layoutOf(top.line).lineAt(top.visualLine - 1).naturalTextRect().bottom();
+  return top.line == 0 ? -margin() : 0;
 }
 
+qreal ResultsView::verticalOffset() const { return offsetInLine(top_) + topFraction_; }
+
 std::optional<qreal> ResultsView::lineTop(qsizetype line) const {
-  const qreal height = viewport()->height();
+  // Far enough for a page's move of the caret and of the view together.
+  const qreal reach = 3 * viewport()->height();
   qreal y = -verticalOffset();
   for (qsizetype at = top_.line; at < line; ++at) {
-    if (y > height) return std::nullopt;
+    if (y > reach) return std::nullopt;
     y += lineHeight(at);
   }
   for (qsizetype at = top_.line; at > line; --at) {
-    if (y < -height) return std::nullopt;
+    if (y < -reach) return std::nullopt;
     y -= lineHeight(at - 1);
   }
   return y;
@@ -186,7 +198,9 @@ QRect ResultsView::characterRect(TextPosition position) const {
       .toRect();
 }
 
-TextPosition ResultsView::positionAtPoint(QPoint point) const {
+TextPosition ResultsView::positionAtPoint(QPoint point) const { return hitTest(point).position; }
+
+ResultsView::Hit ResultsView::hitTest(QPoint point) const {
   qsizetype line = top_.line;
   qreal y = -verticalOffset();
   while (line + 1 < lineCount() && y + lineHeight(line) <= point.y()) y += lineHeight(line++);
@@ -194,6 +208,7 @@ TextPosition ResultsView::positionAtPoint(QPoint point) const {
   const QTextLayout& layout = layoutOf(line);
   const QPointF inside(point.x() - margin(), point.y() - y);
   int column = 0;
+  bool onText = false;
   for (int index = 0; index < layout.lineCount(); ++index) {
     const QTextLine visual = layout.lineAt(index);
     const QRectF rect = visual.naturalTextRect();
@@ -203,10 +218,11 @@ TextPosition ResultsView::positionAtPoint(QPoint point) const {
       column = std::max(column, visual.textStart() + visual.textLength());
     } else {
       column = visual.xToCursor(inside.x());
+      onText = inside.x() >= rect.left() && inside.x() <= rect.right();
       break;
     }
   }
-  return {line, std::min<qsizetype>(column, lines_.lineLength(line))};
+  return {{line, std::min<qsizetype>(column, lines_.lineLength(line))}, onText};
 }
 
 // Painting.
@@ -281,15 +297,25 @@ void ResultsView::updateScrollBar() {
 }
 
 void ResultsView::setTop(Top top) {
+  scrollTo(top);
+  verticalScrollBar()->setValue(clampedInt(top_.line));
+}
+
+// The view scrolls by whole pixels, as a plain text edit does: what a move leaves over a whole
+// pixel, rounded towards no move, stays in the new top line's offset.
+void ResultsView::scrollTo(Top top) {
   top.line = std::clamp<qsizetype>(top.line, 0, lineCount() - 1);
+  if (top.line == top_.line && top.visualLine == top_.visualLine) return;
+  const qreal rest = verticalOffset() - offsetInLine(top);
+  const bool down = std::pair(top.line, top.visualLine) > std::pair(top_.line, top_.visualLine);
+  topFraction_ = viewport()->isVisible() ? rest - (down ? std::ceil(rest) : std::floor(rest)) : 0;
   top_ = top;
-  verticalScrollBar()->setValue(clampedInt(top.line));
   viewport()->update();
 }
 
 void ResultsView::scrollContentsBy(int, int) {
   const qsizetype value = verticalScrollBar()->value();
-  if (value != top_.line) top_ = {value, 0};
+  if (value != top_.line) scrollTo({value, 0});
   viewport()->update();
 }
 
@@ -315,7 +341,7 @@ void ResultsView::ensureVisible(TextPosition position) {
     bottom += lineHeight(--line);
   }
   const QTextLayout& layout = layoutOf(line);
-  const qreal offset = line == 0 ? -margin() : 0;
+  const qreal offset = offsetInLine({line, 0});
   int visualLine = 0;
   while (visualLine < layout.lineCount() &&
          bottom - offset - layout.lineAt(visualLine).naturalTextRect().top() > height) {
@@ -335,7 +361,7 @@ void ResultsView::pageUpDown(bool down, Move move) {
   };
   const qreal keptY = pageCaretY_ ? *pageCaretY_ : caretY(caret_);
   qreal lastY = keptY;
-  const qreal visibleTop = -verticalOffset();
+  const qreal visibleTop = verticalOffset();
   const qreal height = viewport()->height();
   qsizetype line = top_.line;
   qreal h = 0;
@@ -364,7 +390,8 @@ void ResultsView::pageUpDown(bool down, Move move) {
     const qreal previousTop = visibleTop - height;
     while (h >= previousTop) {
       if (line == 0) {
-        if (h > previousTop) lastY = -1;
+        // Already at the top: the caret goes to the first line.
+        if (top_.line == 0 && top_.visualLine == 0) lastY = 0;
         break;
       }
       h -= lineHeight(--line);
@@ -382,15 +409,15 @@ void ResultsView::pageUpDown(bool down, Move move) {
     }
     setTop({line, visualLine});
   }
-  TextPosition caret = caret_;
-  for (;;) {
-    const std::optional<TextPosition> next = visualLineUpDown(caret, down);
-    if (!next) break;
-    caret = *next;
-    const qreal y = caretY(caret);
+  if (!caretGoalX_) caretGoalX_ = caretX(caret_);
+  // A caret that cannot move at all keeps its selection too.
+  std::optional<TextPosition> caret;
+  while (const std::optional<TextPosition> next = visualLineUpDown(caret ? *caret : caret_, down)) {
+    caret = next;
+    const qreal y = caretY(*caret);
     if (down ? y >= lastY : y <= lastY) break;
   }
-  moveCaret(caret, move, true);
+  if (caret) moveCaret(*caret, move, true);
   pageCaretY_ = keptY;
 }
 

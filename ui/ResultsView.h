@@ -112,6 +112,12 @@ class ResultsView : public QAbstractScrollArea {
     int visualLine = 0;
   };
   enum class Move { Anchor, Keep };
+  // The place nearest a point, and whether the point lies on the text there.
+  struct Hit {
+    TextPosition position;
+    bool onText = false;
+  };
+  Hit hitTest(QPoint point) const;
 
   // Layouts of the lines on screen (and the caret's), made on demand at the viewport's width.
   QTextLayout& layoutOf(qsizetype line) const;
@@ -120,12 +126,14 @@ class ResultsView : public QAbstractScrollArea {
   qreal margin() const;
   // The viewport y of a line's top, if it starts within a screen's height of the top line.
   std::optional<qreal> lineTop(qsizetype line) const;
+  qreal offsetInLine(Top top) const;
   qreal verticalOffset() const;
   QTextLine visualLineOf(TextPosition position) const;
   qreal caretX(TextPosition position) const;
 
   void updateScrollBar();
   void setTop(Top top);
+  void scrollTo(Top top);
   void ensureCaretVisible() { ensureVisible(caret_); }
   void pageUpDown(bool down, Move move);
 
@@ -159,6 +167,7 @@ class ResultsView : public QAbstractScrollArea {
   std::pair<TextPosition, TextPosition> selectionRange() const;
 
   void startDrag();
+  void extendByWords(QPoint point);
 
   std::shared_ptr<const LineSource> source_;
   EditableLines lines_;
@@ -171,6 +180,7 @@ class ResultsView : public QAbstractScrollArea {
   TextPosition anchor_;
   std::optional<qreal> caretGoalX_;  // kept while moving up and down
   Top top_;
+  qreal topFraction_ = 0;
   mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
   mutable int layoutWidth_ = -1;
   QString preedit_;
@@ -180,6 +190,7 @@ class ResultsView : public QAbstractScrollArea {
   std::optional<qreal> pageCaretY_;  // where the caret stays on screen while paging
 
   bool selectingByMouse_ = false;
+  std::optional<std::pair<TextPosition, TextPosition>> doubleClickedWord_;
   bool mightStartDrag_ = false;
   QPoint dragStart_;
   QBasicTimer tripleClickTimer_;

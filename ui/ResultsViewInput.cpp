@@ -294,23 +294,25 @@ void ResultsView::mousePressEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
-  const TextPosition at = positionAtPoint(point);
+  const Hit hit = hitTest(point);
   const auto [from, to] = selectionRange();
+  doubleClickedWord_.reset();
+  mightStartDrag_ = false;
   if (tripleClickTimer_.isActive() &&
       (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
-    // A third click selects the whole line with its line break.
+    // A third click selects the caret's whole line with its line break.
     tripleClickTimer_.stop();
-    setSelection({at.line, 0}, nextCharacter({at.line, lines_.lineLength(at.line)}));
+    setSelection({caret_.line, 0}, nextCharacter({caret_.line, lines_.lineLength(caret_.line)}));
     selectingByMouse_ = true;
   } else if (event->modifiers() & Qt::ShiftModifier) {
-    moveCaret(at, Move::Keep);
+    moveCaret(hit.position, Move::Keep);
     selectingByMouse_ = true;
-  } else if (hasSelection() && from <= at && at < to) {
-    // A press on the selection may start dragging it; without a drag it places the caret.
+  } else if (hasSelection() && hit.onText && from <= hit.position && hit.position <= to) {
+    // A press on the selected text may start dragging it; without a drag it places the caret.
     mightStartDrag_ = true;
     dragStart_ = point;
   } else {
-    moveCaret(at, Move::Anchor);
+    moveCaret(hit.position, Move::Anchor);
     selectingByMouse_ = true;
   }
   restartBlinking();
@@ -324,7 +326,28 @@ void ResultsView::mouseMoveEvent(QMouseEvent* event) {
     if ((point - dragStart_).manhattanLength() > QApplication::startDragDistance()) startDrag();
     return;
   }
-  if (selectingByMouse_) moveCaret(positionAtPoint(point), Move::Keep);
+  if (!selectingByMouse_) return;
+  if (doubleClickedWord_) extendByWords(point);
+  else moveCaret(positionAtPoint(point), Move::Keep);
+}
+
+// After a double-click the selection grows by whole words: to the start or the end of the word
+// under the pointer, whichever is nearer, while always holding the word first clicked.
+void ResultsView::extendByWords(QPoint point) {
+  const auto [wordStart, wordEnd] = *doubleClickedWord_;
+  const TextPosition at = positionAtPoint(point);
+  if (wordStart <= at && at <= wordEnd) {
+    setSelection(wordStart, wordEnd);
+    return;
+  }
+  const TextPosition start = startOfWord(at);
+  const TextPosition end = endOfWord(at);
+  if (start == end || visualLineOf(start).lineNumber() != visualLineOf(end).lineNumber()) return;
+  const qreal x = point.x() - margin();
+  const qreal startX = caretX(start);
+  const qreal endX = caretX(end);
+  if (x < startX || x > endX) return;
+  setSelection(at < wordStart ? wordEnd : wordStart, x - startX < endX - x ? start : end);
 }
 
 void ResultsView::mouseReleaseEvent(QMouseEvent* event) {
@@ -353,16 +376,21 @@ void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
     return;
   }
   mightStartDrag_ = false;
+  const QPoint point = event->position().toPoint();
+  moveCaret(positionAtPoint(point), Move::Anchor);
   if (visualLineOf(caret_).textLength() > 0) setSelection(startOfWord(caret_), endOfWord(caret_));
-  tripleClickPoint_ = event->position().toPoint();
+  doubleClickedWord_ = selectionRange();
+  selectingByMouse_ = true;
+  tripleClickPoint_ = point;
   tripleClickTimer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
   updatePrimarySelection();
   event->accept();
 }
 
 // Dragging the selection out copies it, or moves it when the drop asks for that.
+// While the drag runs it takes the mouse; where the platform offers no drag at all, the release
+// that follows places the caret as a click would.
 void ResultsView::startDrag() {
-  mightStartDrag_ = false;
   auto* data = new QMimeData;
   data->setText(selectedText());
   auto* drag = new QDrag(this);

@@ -170,9 +170,11 @@ bool ResultsView::moveByKey(QKeyEvent* event) {
       break;
     case Step::Down:
     case Step::Up: {
-      // At the first or last line nothing moves, and a selection stays.
-      const std::optional<TextPosition> to = visualLineUpDown(caret_, binding->step == Step::Down);
+      // From the first or last line the caret stays, but a selection grows to the text's end.
+      const bool down = binding->step == Step::Down;
+      const std::optional<TextPosition> to = visualLineUpDown(caret_, down);
       if (to) moveCaret(*to, move, true);
+      else if (move == Move::Keep) moveCaret(down ? lines_.end() : TextPosition{}, move);
       break;
     }
     case Step::LineStart:
