@@ -1,6 +1,5 @@
 #pragma once
 
-#include <optional>
 #include <vector>
 
 #include "ui/EditableLines.h"
@@ -24,6 +23,15 @@ struct EditKind {
   qsizetype length = 0;
 };
 
+// An edit as places in the text: what lay between `from` and `to` was replaced by text that
+// ends at `end`; and where the caret goes.
+struct TextChange {
+  TextPosition from;
+  TextPosition to;
+  TextPosition end;
+  TextPosition caret;
+};
+
 // The undo and redo stacks of a results view's edits. Each step holds the splice that undoes it
 // and where the caret goes when it is undone or redone. Typing continues the insertion before it,
 // and characters removed one by one in a row join one step, when they were neighbours where
@@ -34,22 +42,25 @@ class EditHistory {
   bool canUndo() const { return done_ > 0; }
   bool canRedo() const { return done_ < steps_.size(); }
 
-  // Records an edit just made: `undo` undoes it; the caret belongs at `before` after an undo and
-  // at `after` after a redo.
-  void record(EditableLines::Splice undo, TextPosition before, TextPosition after, const EditKind& kind);
+  // Records an edit just made, `change`, with the caret where it belongs after a redo; `undo`
+  // undoes it, and the caret belongs at `before` after an undo.
+  void record(EditableLines::Splice undo, const TextChange& change, TextPosition before, const EditKind& kind);
 
-  // Undoes or redoes one step on `lines`; returns where the caret goes, or nothing.
-  std::optional<TextPosition> undo(EditableLines& lines);
-  std::optional<TextPosition> redo(EditableLines& lines);
+  // What the next undo or redo would change; only while there is one.
+  TextChange nextUndo() const;
+  TextChange nextRedo() const { return steps_[done_].change; }
+  // Undoes or redoes one step on `lines`, if there is one.
+  void undo(EditableLines& lines);
+  void redo(EditableLines& lines);
 
  private:
   struct Step {
     EditableLines::Splice splice;  // undoes the step, or redoes it once undone
+    TextChange change;             // what the step did
     TextPosition undoCaret;
-    TextPosition redoCaret;
     EditKind kind;
   };
-  bool merge(Step& last, EditableLines::Splice& undo, TextPosition after, const EditKind& kind);
+  bool merge(Step& last, EditableLines::Splice& undo, const TextChange& change, const EditKind& kind);
 
   std::vector<Step> steps_;
   std::size_t done_ = 0;

@@ -48,6 +48,8 @@ void ResultsView::setSource(std::shared_ptr<const LineSource> source) {
   source_ = std::move(source);
   lines_.reset(source_);
   history_.clear();
+  clickedWord_.reset();
+  clickedLine_.reset();
   dropLayouts();
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
@@ -73,9 +75,7 @@ void ResultsView::setPlainText(const QString& text) {
 
 QString ResultsView::toPlainText() const { return lines_.text({}, lines_.end()); }
 
-std::pair<TextPosition, TextPosition> ResultsView::selectionRange() const {
-  return std::minmax(caret_, anchor_);
-}
+std::pair<TextPosition, TextPosition> ResultsView::selectionRange() const { return std::minmax(caret_, anchor_); }
 
 QString ResultsView::selectedText() const {
   const auto [from, to] = selectionRange();
@@ -87,23 +87,25 @@ void ResultsView::setTextCursorPosition(TextPosition position, bool select) {
 }
 
 void ResultsView::setSelection(TextPosition anchor, TextPosition caret) {
+  placeCaret(anchor, caret);
+  ensureCaretVisible();
+}
+
+void ResultsView::placeCaret(TextPosition anchor, TextPosition caret) {
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
   anchor_ = anchor;
   caret_ = caret;
   caretGoalX_.reset();
-  ensureCaretVisible();
   caretMoved(oldCaret, oldAnchor);
 }
 
-// Unlike other selections, selecting everything leaves the view where it is.
+// Unlike other selections, selecting everything leaves the view where it is, and Page Up and
+// Down go on from where the caret was on screen before.
 void ResultsView::selectAll() {
-  const TextPosition oldCaret = caret_;
-  const TextPosition oldAnchor = anchor_;
-  anchor_ = {};
-  caret_ = lines_.end();
-  caretGoalX_.reset();
-  caretMoved(oldCaret, oldAnchor);
+  const std::optional<qreal> pageCaretY = pageCaretY_;
+  placeCaret({}, lines_.end());
+  pageCaretY_ = pageCaretY;
 }
 
 // Layouts.
@@ -178,12 +180,15 @@ qreal ResultsView::caretX(TextPosition position) const {
   return visualLineOf(position).cursorToX(clampedInt(position.column));
 }
 
+// Rounded first and then moved by the whole pixels of the scroll, as a plain text edit reports it.
 QRect ResultsView::cursorRect() const {
   const std::optional<qreal> top = lineTop(caret_.line);
   if (!top) return {};
   const QTextLine visual = visualLineOf(caret_);
-  return QRectF(margin() + visual.cursorToX(clampedInt(caret_.column)), *top + visual.y(), 1, visual.height())
-      .toRect();
+  const qreal offset = verticalOffset();
+  const QRectF rect(margin() + visual.cursorToX(clampedInt(caret_.column)), *top + offset + visual.y(), 1,
+                    visual.height());
+  return rect.toRect().translated(0, -static_cast<int>(offset));
 }
 
 QRect ResultsView::characterRect(TextPosition position) const {
@@ -194,21 +199,20 @@ QRect ResultsView::characterRect(TextPosition position) const {
   const qreal left = visual.cursorToX(column);
   const bool onThisLine = column < visual.textStart() + visual.textLength();
   const qreal right = onThisLine ? visual.cursorToX(column + 1) : left + fontMetrics().horizontalAdvance(u' ');
-  return QRectF(margin() + std::min(left, right), *top + visual.y(), std::abs(right - left), visual.height())
-      .toRect();
+  return QRectF(margin() + std::min(left, right), *top + visual.y(), std::abs(right - left), visual.height()).toRect();
 }
 
-TextPosition ResultsView::positionAtPoint(QPoint point) const { return hitTest(point).position; }
-
-ResultsView::Hit ResultsView::hitTest(QPoint point) const {
+// A point is moved by the scroll and then rounded to whole pixels, as a plain text edit does it.
+TextPosition ResultsView::positionAtPoint(QPoint point) const {
+  // Measured from the top line's top.
+  const qreal target = std::round(point.y() + verticalOffset());
   qsizetype line = top_.line;
-  qreal y = -verticalOffset();
-  while (line + 1 < lineCount() && y + lineHeight(line) <= point.y()) y += lineHeight(line++);
-  while (line > 0 && y > point.y()) y -= lineHeight(--line);
+  qreal y = 0;
+  while (line + 1 < lineCount() && y + lineHeight(line) <= target) y += lineHeight(line++);
+  while (line > 0 && y > target) y -= lineHeight(--line);
   const QTextLayout& layout = layoutOf(line);
-  const QPointF inside(point.x() - margin(), point.y() - y);
+  const QPointF inside(point.x() - margin(), target - y);
   int column = 0;
-  bool onText = false;
   for (int index = 0; index < layout.lineCount(); ++index) {
     const QTextLine visual = layout.lineAt(index);
     const QRectF rect = visual.naturalTextRect();
@@ -218,11 +222,10 @@ ResultsView::Hit ResultsView::hitTest(QPoint point) const {
       column = std::max(column, visual.textStart() + visual.textLength());
     } else {
       column = visual.xToCursor(inside.x());
-      onText = inside.x() >= rect.left() && inside.x() <= rect.right();
       break;
     }
   }
-  return {{line, std::min<qsizetype>(column, lines_.lineLength(line))}, onText};
+  return {line, std::min<qsizetype>(column, lines_.lineLength(line))};
 }
 
 // Painting.
@@ -279,43 +282,75 @@ void ResultsView::changeEvent(QEvent* event) {
 
 // Scrolling.
 
-// The scroll bar counts logical lines; at its end the last lines fill the viewport.
+// The scroll bar counts logical lines. At its end the text's last lines fill the viewport as far
+// as whole visual lines go, so that the top may lie inside a wrapped line: that top is one more
+// step of the bar.
 void ResultsView::updateScrollBar() {
   const qreal visible = viewport()->height() - margin() - 1;
   qreal y = 0;
-  qsizetype fromBottom = 0;
+  qsizetype wholeLines = 0;
+  maxTop_ = {};
   for (qsizetype line = lineCount() - 1; line >= 0; --line) {
-    y += static_cast<int>(lineHeight(line));
-    if (y > visible) break;
-    ++fromBottom;
+    y += lineHeight(line);
+    if (y > visible) {
+      const QTextLayout& layout = layoutOf(line);
+      int visualLine = 0;
+      while (visualLine < layout.lineCount() - 1 && layout.lineAt(visualLine).naturalTextRect().top() < y - visible) {
+        ++visualLine;
+      }
+      const bool fits = layout.lineAt(visualLine).naturalTextRect().top() >= y - visible;
+      maxTop_ = fits || line + 1 == lineCount() ? Top{line, visualLine} : Top{line + 1, 0};
+      break;
+    }
+    ++wholeLines;
   }
-  fromBottom = std::max<qsizetype>(fromBottom, 1);
+  // Where an edit took away the visual line on top, the top stays as many visual lines down from
+  // the start of its line, in the lines after it, with no part of a pixel left over.
+  const bool topGone = top_.line >= lineCount() || top_.visualLine >= layoutOf(top_.line).lineCount();
+  if (topGone) {
+    Top top = top_;
+    while (top.line < lineCount() && top.visualLine >= layoutOf(top.line).lineCount()) {
+      top.visualLine -= layoutOf(top.line).lineCount();
+      ++top.line;
+    }
+    if (top.line >= lineCount()) top = {lineCount() - 1, layoutOf(lineCount() - 1).lineCount() - 1};
+    top_ = std::min(maxTop_, top);
+    topFraction_ = 0;
+  }
   QScrollBar* bar = verticalScrollBar();
-  bar->setRange(0, clampedInt(lineCount() - fromBottom));
-  bar->setPageStep(clampedInt(fromBottom));
-  if (top_.line > bar->maximum()) setTop({bar->maximum(), 0});
+  bar->setRange(0, barValueOf(maxTop_));
+  bar->setPageStep(clampedInt(std::max<qsizetype>(wholeLines, 1)));
+  if (top_ > maxTop_) {
+    setTop(maxTop_);
+  } else if (topGone) {
+    setTop(top_);
+  }
+}
+
+int ResultsView::barValueOf(Top top) const {
+  return clampedInt(top.line + (top.visualLine > 0 && top == maxTop_ ? 1 : 0));
 }
 
 void ResultsView::setTop(Top top) {
   scrollTo(top);
-  verticalScrollBar()->setValue(clampedInt(top_.line));
+  verticalScrollBar()->setValue(barValueOf(top_));
 }
 
 // The view scrolls by whole pixels, as a plain text edit does: what a move leaves over a whole
-// pixel, rounded towards no move, stays in the new top line's offset.
+// pixel, rounded towards no move, stays in the new top line's offset; a hidden view keeps none.
 void ResultsView::scrollTo(Top top) {
   top.line = std::clamp<qsizetype>(top.line, 0, lineCount() - 1);
-  if (top.line == top_.line && top.visualLine == top_.visualLine) return;
+  top = std::min(top, maxTop_);
+  if (top == top_) return;
   const qreal rest = verticalOffset() - offsetInLine(top);
-  const bool down = std::pair(top.line, top.visualLine) > std::pair(top_.line, top_.visualLine);
-  topFraction_ = viewport()->isVisible() ? rest - (down ? std::ceil(rest) : std::floor(rest)) : 0;
+  topFraction_ = viewport()->isVisible() ? rest - (top > top_ ? std::ceil(rest) : std::floor(rest)) : 0;
   top_ = top;
   viewport()->update();
 }
 
 void ResultsView::scrollContentsBy(int, int) {
   const qsizetype value = verticalScrollBar()->value();
-  if (value != top_.line) scrollTo({value, 0});
+  if (value != barValueOf(top_)) scrollTo(value > maxTop_.line ? maxTop_ : Top{value, 0});
   viewport()->update();
 }
 
@@ -347,8 +382,11 @@ void ResultsView::ensureVisible(TextPosition position) {
          bottom - offset - layout.lineAt(visualLine).naturalTextRect().top() > height) {
     ++visualLine;
   }
-  if (visualLine >= layout.lineCount()) setTop({below, 0});
-  else setTop({line, visualLine});
+  if (visualLine >= layout.lineCount()) {
+    setTop({below, 0});
+  } else {
+    setTop({line, visualLine});
+  }
 }
 
 // Page Up and Down scroll by a viewport's height and move the caret as far, keeping its place

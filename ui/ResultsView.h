@@ -3,6 +3,7 @@
 #include <QAbstractScrollArea>
 #include <QBasicTimer>
 #include <QPoint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -110,14 +111,9 @@ class ResultsView : public QAbstractScrollArea {
   struct Top {
     qsizetype line = 0;
     int visualLine = 0;
+    auto operator<=>(const Top&) const = default;
   };
   enum class Move { Anchor, Keep };
-  // The place nearest a point, and whether the point lies on the text there.
-  struct Hit {
-    TextPosition position;
-    bool onText = false;
-  };
-  Hit hitTest(QPoint point) const;
 
   // Layouts of the lines on screen (and the caret's), made on demand at the viewport's width.
   QTextLayout& layoutOf(qsizetype line) const;
@@ -132,6 +128,7 @@ class ResultsView : public QAbstractScrollArea {
   qreal caretX(TextPosition position) const;
 
   void updateScrollBar();
+  int barValueOf(Top top) const;
   void setTop(Top top);
   void scrollTo(Top top);
   void ensureCaretVisible() { ensureVisible(caret_); }
@@ -149,16 +146,22 @@ class ResultsView : public QAbstractScrollArea {
   TextPosition endOfVisualLine(TextPosition at) const;
   bool moveByKey(QKeyEvent* event);
   void moveCaret(TextPosition to, Move move, bool keepX = false);
+  // Sets the selection without scrolling.
+  void placeCaret(TextPosition anchor, TextPosition caret);
 
   // Edits.
   bool editByKey(QKeyEvent* event);
-  void replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound);
+  // Which end of the replaced text the caret stood at as the edit was made.
+  enum class CaretSide { Start, End };
+  void replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound,
+                    CaretSide side = CaretSide::End);
   void insertTyped(const QString& text);
-  void removeRange(TextPosition from, TextPosition to, bool compound);
+  void removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side);
   void backspace();
   void deleteForward();
-  void applyHistory(std::optional<TextPosition> caret);
-  void textEdited(qsizetype fromOffset, const QString& removed, const QString& inserted);
+  void applyHistory(const TextChange& change, const std::function<void()>& apply);
+  void textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor, qsizetype fromOffset,
+                  const QString& removed, const QString& inserted);
 
   // Caret, selection and their notices.
   void caretMoved(TextPosition oldCaret, TextPosition oldAnchor);
@@ -166,7 +169,10 @@ class ResultsView : public QAbstractScrollArea {
   void updatePrimarySelection() const;
   std::pair<TextPosition, TextPosition> selectionRange() const;
 
+  QPointF contentPoint(QPoint point) const;
   void startDrag();
+  void extendSelectionTo(QPoint point);
+  void extendByLines(TextPosition at);
   void extendByWords(QPoint point);
 
   std::shared_ptr<const LineSource> source_;
@@ -180,6 +186,7 @@ class ResultsView : public QAbstractScrollArea {
   TextPosition anchor_;
   std::optional<qreal> caretGoalX_;  // kept while moving up and down
   Top top_;
+  Top maxTop_;  // the top at the scroll bar's end
   qreal topFraction_ = 0;
   mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
   mutable int layoutWidth_ = -1;
@@ -190,11 +197,15 @@ class ResultsView : public QAbstractScrollArea {
   std::optional<qreal> pageCaretY_;  // where the caret stays on screen while paging
 
   bool selectingByMouse_ = false;
-  std::optional<std::pair<TextPosition, TextPosition>> doubleClickedWord_;
+  // What the last double and triple clicks selected: a word, a line with its line break.
+  // Shift-clicks and drags extend the selection by lines, or else by words, until a plain click.
+  using TextRange = std::pair<TextPosition, TextPosition>;
+  std::optional<TextRange> clickedWord_;
+  std::optional<TextRange> clickedLine_;
   bool mightStartDrag_ = false;
   QPoint dragStart_;
   QBasicTimer tripleClickTimer_;
-  QPoint tripleClickPoint_;
+  QPointF tripleClickPoint_;
 };
 
 }  // namespace quorvane::ui

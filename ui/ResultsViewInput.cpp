@@ -9,6 +9,7 @@
 #include <QMimeData>
 #include <QStyleHints>
 #include <QTextLayout>
+#include <functional>
 #include <limits>
 
 #include "ui/ResultsView.h"
@@ -48,11 +49,22 @@ bool typesText(const QKeyEvent& event) {
   return c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
 }
 
+// Where a place stands after a change, as a cursor follows the text: a place inside the replaced
+// text, or at its start, ends up after what replaced it.
+TextPosition movedByChange(TextPosition position, const TextChange& change) {
+  if (position < change.from) return position;
+  if (position <= change.to) return change.end;
+  if (position.line == change.to.line) {
+    return {change.end.line, change.end.column + position.column - change.to.column};
+  }
+  return {position.line + change.end.line - change.to.line, position.column};
+}
+
 }  // namespace
 
 // Edits.
 
-void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound) {
+void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound, CaretSide side) {
   if (from == to && text.isEmpty()) return;
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
@@ -79,18 +91,33 @@ void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString
   kind.end = end;
 
   EditableLines::Splice undo = lines_.replace(from, to, text, origins);
-  history_.record(std::move(undo), removes ? to : from, end, kind);
-  caret_ = anchor_ = end;
+  const TextChange change{from, to, end, end};
+  history_.record(std::move(undo), change, removes ? to : from, kind);
+  // Paging goes on from where the caret was on screen while the edit leaves the caret in place
+  // in the text: a removal made from the caret forwards.
+  const std::optional<qreal> pageCaretY = pageCaretY_;
+  textEdited(change, oldCaret, oldAnchor, fromOffset, removed, text);
+  pageCaretY_.reset();
+  if (text.isEmpty() && side == CaretSide::Start) pageCaretY_ = pageCaretY;
+}
+
+// After an edit: the caret where the change puts it, the view, the clicked unit moved with the
+// text, and the notices.
+void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor,
+                             qsizetype fromOffset, const QString& removed, const QString& inserted) {
+  caret_ = anchor_ = change.caret;
   caretGoalX_.reset();
+  for (std::optional<TextRange>* clicked : {&clickedWord_, &clickedLine_}) {
+    if (!*clicked) continue;
+    auto& [start, end] = **clicked;
+    start = movedByChange(start, change);
+    end = movedByChange(end, change);
+    if (start == end) clicked->reset();
+  }
   dropLayouts();
   updateScrollBar();
   ensureCaretVisible();
   viewport()->update();
-  textEdited(fromOffset, removed, text);
-  caretMoved(oldCaret, oldAnchor);
-}
-
-void ResultsView::textEdited(qsizetype fromOffset, const QString& removed, const QString& inserted) {
   if (QAccessible::isActive()) {
     const int at = clampedInt(fromOffset);
     if (removed.isEmpty()) {
@@ -105,6 +132,7 @@ void ResultsView::textEdited(qsizetype fromOffset, const QString& removed, const
     }
   }
   emit textChanged();
+  caretMoved(oldCaret, oldAnchor);
 }
 
 void ResultsView::replaceText(TextPosition from, TextPosition to, const QString& text) {
@@ -117,13 +145,13 @@ void ResultsView::insertTyped(const QString& text) {
   replaceRange(from, to, text, hasSelection());
 }
 
-void ResultsView::removeRange(TextPosition from, TextPosition to, bool compound) {
-  replaceRange(from, to, QString(), compound);
+void ResultsView::removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side) {
+  replaceRange(from, to, QString(), compound, side);
 }
 
 void ResultsView::deleteSelection() {
   const auto [from, to] = selectionRange();
-  removeRange(from, to, true);
+  removeRange(from, to, true, caret_ == from ? CaretSide::Start : CaretSide::End);
 }
 
 // Backspace takes the character before the caret, both halves of a surrogate pair at once.
@@ -137,35 +165,39 @@ void ResultsView::backspace() {
     const QString text = lines_.line(caret_.line);
     if (text.at(from.column).isLowSurrogate() && text.at(from.column - 1).isHighSurrogate()) --from.column;
   }
-  removeRange(from, caret_, false);
+  removeRange(from, caret_, false, CaretSide::End);
 }
 
 void ResultsView::deleteForward() {
   if (hasSelection()) return deleteSelection();
-  removeRange(caret_, nextCharacter(caret_), false);
+  removeRange(caret_, nextCharacter(caret_), false, CaretSide::Start);
 }
 
-void ResultsView::applyHistory(std::optional<TextPosition> caret) {
-  if (!caret) return;
-  const TextPosition oldCaret = caret_;
-  const TextPosition oldAnchor = anchor_;
-  caret_ = anchor_ = *caret;
-  caretGoalX_.reset();
-  dropLayouts();
-  updateScrollBar();
-  ensureCaretVisible();
-  viewport()->update();
-  if (QAccessible::isActive()) {
-    QAccessibleTextUpdateEvent event(this, clampedInt(lines_.offsetOf(caret_)), QString(), QString());
-    QAccessible::updateAccessibility(&event);
+// With nothing to undo or redo, the caret is still brought on screen.
+void ResultsView::undo() {
+  if (canUndo()) {
+    applyHistory(history_.nextUndo(), [this] { history_.undo(lines_); });
+  } else {
+    ensureCaretVisible();
   }
-  emit textChanged();
-  caretMoved(oldCaret, oldAnchor);
 }
 
-void ResultsView::undo() { applyHistory(history_.undo(lines_)); }
+void ResultsView::redo() {
+  if (canRedo()) {
+    applyHistory(history_.nextRedo(), [this] { history_.redo(lines_); });
+  } else {
+    ensureCaretVisible();
+  }
+}
 
-void ResultsView::redo() { applyHistory(history_.redo(lines_)); }
+void ResultsView::applyHistory(const TextChange& change, const std::function<void()>& apply) {
+  const bool accessible = QAccessible::isActive();
+  const qsizetype fromOffset = accessible ? lines_.offsetOf(change.from) : 0;
+  const QString removed = accessible ? lines_.text(change.from, change.to) : QString();
+  apply();
+  const QString inserted = accessible ? lines_.text(change.from, change.end) : QString();
+  textEdited(change, caret_, anchor_, fromOffset, removed, inserted);
+}
 
 // Clipboard.
 
@@ -212,15 +244,21 @@ bool ResultsView::editByKey(QKeyEvent* event) {
   } else if (event->matches(QKeySequence::Backspace)) {
     backspace();
   } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
-    if (hasSelection()) deleteSelection();
-    else removeRange(caret_, nextWord(caret_), true);
+    if (hasSelection()) {
+      deleteSelection();
+    } else {
+      removeRange(caret_, nextWord(caret_), true, CaretSide::End);
+    }
   } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
-    if (hasSelection()) deleteSelection();
-    else removeRange(previousWord(caret_), caret_, true);
+    if (hasSelection()) {
+      deleteSelection();
+    } else {
+      removeRange(previousWord(caret_), caret_, true, CaretSide::Start);
+    }
   } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
     const qsizetype length = lines_.lineLength(caret_.line);
     const TextPosition end = caret_.column + 1 == length ? nextCharacter(caret_) : TextPosition{caret_.line, length};
-    removeRange(caret_, std::max(end, caret_), true);
+    removeRange(caret_, std::max(end, caret_), true, CaretSide::End);
   } else if (typesText(*event)) {
     insertTyped(event->text());
   } else {
@@ -234,7 +272,10 @@ void ResultsView::keyPressEvent(QKeyEvent* event) {
     selectAll();
   } else if (event->matches(QKeySequence::Copy)) {
     copy();
-  } else if (!moveByKey(event) && !editByKey(event)) {
+  } else if (editByKey(event)) {
+    // Even an edit key with nothing to do brings the caret on screen.
+    ensureCaretVisible();
+  } else if (!moveByKey(event)) {
     QAbstractScrollArea::keyPressEvent(event);
     return;
   }
@@ -294,30 +335,40 @@ void ResultsView::mousePressEvent(QMouseEvent* event) {
     event->ignore();
     return;
   }
-  const Hit hit = hitTest(point);
+  const TextPosition at = positionAtPoint(point);
   const auto [from, to] = selectionRange();
-  doubleClickedWord_.reset();
   mightStartDrag_ = false;
   if (tripleClickTimer_.isActive() &&
-      (point - tripleClickPoint_).manhattanLength() < QApplication::startDragDistance()) {
+      (contentPoint(point) - tripleClickPoint_).toPoint().manhattanLength() < QApplication::startDragDistance()) {
     // A third click selects the caret's whole line with its line break.
     tripleClickTimer_.stop();
-    setSelection({caret_.line, 0}, nextCharacter({caret_.line, lines_.lineLength(caret_.line)}));
+    const TextPosition start{caret_.line, 0};
+    const TextPosition end = nextCharacter({caret_.line, lines_.lineLength(caret_.line)});
+    setSelection(start, end);
+    clickedLine_ = {start, end};
     selectingByMouse_ = true;
   } else if (event->modifiers() & Qt::ShiftModifier) {
-    moveCaret(hit.position, Move::Keep);
+    extendSelectionTo(point);
     selectingByMouse_ = true;
-  } else if (hasSelection() && hit.onText && from <= hit.position && hit.position <= to) {
-    // A press on the selected text may start dragging it; without a drag it places the caret.
+  } else if (hasSelection() && from <= at && at <= to) {
+    // A press on the selection may start dragging it; without a drag it places the caret.
     mightStartDrag_ = true;
     dragStart_ = point;
+    restartBlinking();
+    return;
   } else {
-    moveCaret(hit.position, Move::Anchor);
+    clickedWord_.reset();
+    clickedLine_.reset();
+    moveCaret(at, Move::Anchor);
     selectingByMouse_ = true;
   }
+  ensureCaretVisible();
   restartBlinking();
-  event->accept();
 }
+
+// A point of the viewport measured from the top line's top, as a text edit places a triple click:
+// scrolling inside a line moves it, scrolling by whole lines does not.
+QPointF ResultsView::contentPoint(QPoint point) const { return QPointF(point) + QPointF(0, verticalOffset()); }
 
 void ResultsView::mouseMoveEvent(QMouseEvent* event) {
   if (!(event->buttons() & Qt::LeftButton)) return;
@@ -326,28 +377,53 @@ void ResultsView::mouseMoveEvent(QMouseEvent* event) {
     if ((point - dragStart_).manhattanLength() > QApplication::startDragDistance()) startDrag();
     return;
   }
-  if (!selectingByMouse_) return;
-  if (doubleClickedWord_) extendByWords(point);
-  else moveCaret(positionAtPoint(point), Move::Keep);
+  if (selectingByMouse_) extendSelectionTo(point);
 }
 
-// After a double-click the selection grows by whole words: to the start or the end of the word
-// under the pointer, whichever is nearer, while always holding the word first clicked.
+// Shift-clicks and drags extend the selection by characters, or, after a double or triple click,
+// by the words or lines it selected. The view does not follow the caret here: a drag out of the
+// view scrolls it bit by bit.
+void ResultsView::extendSelectionTo(QPoint point) {
+  if (clickedLine_) {
+    extendByLines(positionAtPoint(point));
+  } else if (clickedWord_) {
+    extendByWords(point);
+  } else {
+    placeCaret(anchor_, positionAtPoint(point));
+  }
+}
+
+// The selection grows by whole lines, always holding the line first clicked.
+void ResultsView::extendByLines(TextPosition at) {
+  const auto [start, end] = *clickedLine_;
+  if (start <= at && at <= end) {
+    setSelection(start, end);
+  } else if (at < start) {
+    placeCaret(end, {at.line, 0});
+  } else {
+    placeCaret(start, nextCharacter({at.line, lines_.lineLength(at.line)}));
+  }
+}
+
+// The selection grows by whole words: to the start or the end of the word under the pointer,
+// whichever is nearer, always holding the word first clicked. Between words, and at a line's
+// start, it stays as it is.
 void ResultsView::extendByWords(QPoint point) {
-  const auto [wordStart, wordEnd] = *doubleClickedWord_;
+  const auto [wordStart, wordEnd] = *clickedWord_;
   const TextPosition at = positionAtPoint(point);
   if (wordStart <= at && at <= wordEnd) {
     setSelection(wordStart, wordEnd);
     return;
   }
+  if (at.column == 0) return;
   const TextPosition start = startOfWord(at);
-  const TextPosition end = endOfWord(at);
+  const TextPosition end = endOfWord(start);
   if (start == end || visualLineOf(start).lineNumber() != visualLineOf(end).lineNumber()) return;
   const qreal x = point.x() - margin();
   const qreal startX = caretX(start);
   const qreal endX = caretX(end);
   if (x < startX || x > endX) return;
-  setSelection(at < wordStart ? wordEnd : wordStart, x - startX < endX - x ? start : end);
+  placeCaret(at < wordStart ? wordEnd : wordStart, x - startX < endX - x ? start : end);
 }
 
 void ResultsView::mouseReleaseEvent(QMouseEvent* event) {
@@ -364,7 +440,8 @@ void ResultsView::mouseReleaseEvent(QMouseEvent* event) {
   if (event->button() != Qt::LeftButton) return;
   if (mightStartDrag_) {
     mightStartDrag_ = false;
-    moveCaret(positionAtPoint(point), Move::Anchor);
+    const TextPosition at = positionAtPoint(point);
+    placeCaret(at, at);
   }
   selectingByMouse_ = false;
   updatePrimarySelection();
@@ -377,17 +454,22 @@ void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
   }
   mightStartDrag_ = false;
   const QPoint point = event->position().toPoint();
-  moveCaret(positionAtPoint(point), Move::Anchor);
-  if (visualLineOf(caret_).textLength() > 0) setSelection(startOfWord(caret_), endOfWord(caret_));
-  doubleClickedWord_ = selectionRange();
-  selectingByMouse_ = true;
-  tripleClickPoint_ = point;
+  const TextPosition at = positionAtPoint(point);
+  if (visualLineOf(at).textLength() > 0) {
+    placeCaret(startOfWord(at), endOfWord(startOfWord(at)));
+  } else {
+    placeCaret(at, at);
+  }
+  clickedWord_.reset();
+  if (hasSelection()) clickedWord_ = {anchor_, caret_};
+  // Dragging on extends the selection by words, or by lines after a triple click.
+  selectingByMouse_ = selectingByMouse_ || clickedWord_ || clickedLine_;
+  tripleClickPoint_ = contentPoint(point);
   tripleClickTimer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
   updatePrimarySelection();
   event->accept();
 }
 
-// Dragging the selection out copies it, or moves it when the drop asks for that.
 // While the drag runs it takes the mouse; where the platform offers no drag at all, the release
 // that follows places the caret as a click would.
 void ResultsView::startDrag() {
@@ -403,8 +485,7 @@ void ResultsView::startDrag() {
 
 QMenu* ResultsView::createStandardContextMenu() {
   auto* menu = new QMenu(this);
-  const auto add = [&](const QString& text, const char* name, QKeySequence::StandardKey key, bool enabled,
-                       auto slot) {
+  const auto add = [&](const QString& text, const char* name, QKeySequence::StandardKey key, bool enabled, auto slot) {
     const QKeySequence shortcut(key);
     const QString label = shortcut.isEmpty() ? text : text + u'\t' + shortcut.toString(QKeySequence::NativeText);
     QAction* action = menu->addAction(label, this, slot);
@@ -446,8 +527,11 @@ void ResultsView::focusOutEvent(QFocusEvent* event) {
 void ResultsView::restartBlinking() {
   caretShown_ = true;
   const int flashTime = QApplication::cursorFlashTime();
-  if (hasFocus() && flashTime > 0) blinkTimer_.start(flashTime / 2, this);
-  else blinkTimer_.stop();
+  if (hasFocus() && flashTime > 0) {
+    blinkTimer_.start(flashTime / 2, this);
+  } else {
+    blinkTimer_.stop();
+  }
   viewport()->update();
 }
 
@@ -465,9 +549,9 @@ void ResultsView::timerEvent(QTimerEvent* event) {
 // Notices of a moved caret or changed selection, to listeners, screen readers and the X11
 // primary selection.
 void ResultsView::caretMoved(TextPosition oldCaret, TextPosition oldAnchor) {
-  if (caret_ != oldCaret || anchor_ != oldAnchor) pageCaretY_.reset();
-  const bool selectionChanged = std::minmax(caret_, anchor_) != std::minmax(oldCaret, oldAnchor) &&
-                                (hasSelection() || oldCaret != oldAnchor);
+  if (caret_ != oldCaret) pageCaretY_.reset();
+  const bool selectionChanged =
+      std::minmax(caret_, anchor_) != std::minmax(oldCaret, oldAnchor) && (hasSelection() || oldCaret != oldAnchor);
   viewport()->update();
   if (caret_ != oldCaret) {
     if (QAccessible::isActive()) {

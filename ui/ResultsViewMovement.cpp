@@ -112,8 +112,10 @@ void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
 }
 
 bool ResultsView::moveByKey(QKeyEvent* event) {
-  enum class Step { NextChar, PreviousChar, NextWord, PreviousWord, Down, Up, LineStart, LineEnd, BlockStart,
-                    BlockEnd, TextStart, TextEnd, PageDown, PageUp };
+  enum class Step {
+    NextChar, PreviousChar, NextWord, PreviousWord, Down, Up, LineStart, LineEnd, BlockStart, BlockEnd, TextStart,
+    TextEnd, PageDown, PageUp
+  };
   struct Binding {
     QKeySequence::StandardKey key;
     Step step;
@@ -149,8 +151,8 @@ bool ResultsView::moveByKey(QKeyEvent* event) {
       Binding{QKeySequence::MoveToNextPage, Step::PageDown, Move::Anchor},
       Binding{QKeySequence::MoveToPreviousPage, Step::PageUp, Move::Anchor},
   };
-  const auto binding = std::find_if(kBindings.begin(), kBindings.end(),
-                                    [event](const Binding& b) { return event->matches(b.key); });
+  const auto binding =
+      std::find_if(kBindings.begin(), kBindings.end(), [event](const Binding& b) { return event->matches(b.key); });
   if (binding == kBindings.end()) return false;
   const Move move = binding->move;
   // Moving by a character without Shift first drops a selection, at the side moved to.
@@ -173,8 +175,11 @@ bool ResultsView::moveByKey(QKeyEvent* event) {
       // From the first or last line the caret stays, but a selection grows to the text's end.
       const bool down = binding->step == Step::Down;
       const std::optional<TextPosition> to = visualLineUpDown(caret_, down);
-      if (to) moveCaret(*to, move, true);
-      else if (move == Move::Keep) moveCaret(down ? lines_.end() : TextPosition{}, move);
+      if (to) {
+        moveCaret(*to, move, true);
+      } else if (move == Move::Keep) {
+        moveCaret(down ? lines_.end() : TextPosition{}, move);
+      }
       break;
     }
     case Step::LineStart:
@@ -200,6 +205,8 @@ bool ResultsView::moveByKey(QKeyEvent* event) {
       pageUpDown(binding->step == Step::PageDown, move);
       break;
   }
+  // Even a key that cannot move the caret brings it on screen.
+  ensureCaretVisible();
   return true;
 }
 
