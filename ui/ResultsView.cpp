@@ -22,10 +22,6 @@ namespace {
 // Room left free around the text, as a text document leaves it.
 constexpr qreal kDocumentMargin = 4;
 
-int clampedInt(qsizetype value) {
-  return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
-}
-
 }  // namespace
 
 ResultsView::ResultsView(QWidget* parent) : QAbstractScrollArea(parent) {
@@ -174,6 +170,11 @@ std::optional<qreal> ResultsView::lineTop(qsizetype line) const {
 
 QTextLine ResultsView::visualLineOf(TextPosition position) const {
   return layoutOf(position.line).lineForTextPosition(clampedInt(position.column));
+}
+
+std::pair<qsizetype, qsizetype> ResultsView::visualLineColumns(TextPosition position) const {
+  const QTextLine visual = visualLineOf(position);
+  return {visual.textStart(), visual.textStart() + visual.textLength()};
 }
 
 qreal ResultsView::caretX(TextPosition position) const {

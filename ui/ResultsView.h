@@ -11,6 +11,7 @@
 #include "ui/EditHistory.h"
 #include "ui/EditableLines.h"
 #include "ui/LineSource.h"
+#include "ui/PrimarySelection.h"
 #include "ui/TextPosition.h"
 
 class QMenu;
@@ -65,6 +66,8 @@ class ResultsView : public QAbstractScrollArea {
   // empty when that place is not on screen.
   QRect cursorRect() const;
   QRect characterRect(TextPosition position) const;
+  // Where the visual line holding a place starts and ends in its line, a wrapping space included.
+  std::pair<qsizetype, qsizetype> visualLineColumns(TextPosition position) const;
   // The place nearest a point of the viewport.
   TextPosition positionAtPoint(QPoint point) const;
   // Scrolls as little as possible to bring a place on screen.
@@ -74,6 +77,10 @@ class ResultsView : public QAbstractScrollArea {
   bool canRedo() const { return history_.canRedo(); }
 
   QMenu* createStandardContextMenu();
+
+  // Where selected text goes for a middle click to paste; the system's primary selection unless
+  // replaced.
+  void setPrimarySelection(std::shared_ptr<PrimarySelection> selection) { primarySelection_ = std::move(selection); }
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
 
@@ -156,6 +163,7 @@ class ResultsView : public QAbstractScrollArea {
   void replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound,
                     CaretSide side = CaretSide::End);
   void insertTyped(const QString& text);
+  void insertPasted(const QString& text);
   void removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side);
   void backspace();
   void deleteForward();
@@ -172,6 +180,7 @@ class ResultsView : public QAbstractScrollArea {
   QPointF contentPoint(QPoint point) const;
   void startDrag();
   void extendSelectionTo(QPoint point);
+  void autoScroll();
   void extendByLines(TextPosition at);
   void extendByWords(QPoint point);
 
@@ -192,6 +201,7 @@ class ResultsView : public QAbstractScrollArea {
   mutable int layoutWidth_ = -1;
   QString preedit_;
 
+  std::shared_ptr<PrimarySelection> primarySelection_ = std::make_shared<PrimarySelection>();
   QBasicTimer blinkTimer_;
   bool caretShown_ = true;
   std::optional<qreal> pageCaretY_;  // where the caret stays on screen while paging
@@ -205,6 +215,8 @@ class ResultsView : public QAbstractScrollArea {
   bool mightStartDrag_ = false;
   QPoint dragStart_;
   QBasicTimer tripleClickTimer_;
+  QBasicTimer autoScrollTimer_;
+  QPoint dragPoint_;  // where the pointer was last seen while selecting by mouse
   QPointF tripleClickPoint_;
 };
 

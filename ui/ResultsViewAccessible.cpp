@@ -2,7 +2,6 @@
 
 #include <QAccessibleWidget>
 #include <QTextBoundaryFinder>
-#include <QTextLayout>
 #include <limits>
 
 #include "ui/ResultsView.h"
@@ -10,10 +9,6 @@
 namespace quorvane::ui {
 
 namespace {
-
-int clampedInt(qsizetype value) {
-  return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
-}
 
 // Offsets count characters of the whole text, a line break counting one; every question is
 // answered from the lines it concerns, never from the whole text.
@@ -141,25 +136,14 @@ class ResultsViewAccessible : public QAccessibleWidget,
       case QAccessible::ParagraphBoundary:
         return {lineStart, lineEnd};
       case QAccessible::LineBoundary: {
-        QTextLayout layout(line, view()->font());
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        const qreal width = std::max(view()->viewport()->width() - 8, 1);
-        for (QTextLine visual = layout.createLine(); visual.isValid(); visual = layout.createLine()) {
-          visual.setLineWidth(width);
-        }
-        layout.endLayout();
-        const QTextLine visual = layout.lineForTextPosition(clampedInt(at.column));
-        const int start = lineStart + visual.textStart();
-        const bool last = visual.lineNumber() == layout.lineCount() - 1;
-        return {start, last ? lineEnd : start + visual.textLength()};
+        const auto [start, end] = view()->visualLineColumns(at);
+        const bool last = end >= line.size();
+        return {lineStart + clampedInt(start), last ? lineEnd : lineStart + clampedInt(end)};
       }
       case QAccessible::WordBoundary:
       case QAccessible::SentenceBoundary: {
-        const auto type = boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word
-                                                                 : QTextBoundaryFinder::Sentence;
+        const auto type =
+            boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence;
         QTextBoundaryFinder finder(type, line);
         finder.setPosition(clampedInt(at.column));
         const int end = finder.toNextBoundary();

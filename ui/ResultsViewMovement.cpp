@@ -12,10 +12,6 @@ namespace quorvane::ui {
 
 namespace {
 
-int clampedInt(qsizetype value) {
-  return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
-}
-
 // The punctuation at which a word ends, as the text layout's word movement sees it.
 bool isWordSeparator(QChar c) {
   static constexpr std::u16string_view kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
@@ -113,8 +109,20 @@ void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
 
 bool ResultsView::moveByKey(QKeyEvent* event) {
   enum class Step {
-    NextChar, PreviousChar, NextWord, PreviousWord, Down, Up, LineStart, LineEnd, BlockStart, BlockEnd, TextStart,
-    TextEnd, PageDown, PageUp
+    NextChar,
+    PreviousChar,
+    NextWord,
+    PreviousWord,
+    Down,
+    Up,
+    LineStart,
+    LineEnd,
+    BlockStart,
+    BlockEnd,
+    TextStart,
+    TextEnd,
+    PageDown,
+    PageUp
   };
   struct Binding {
     QKeySequence::StandardKey key;

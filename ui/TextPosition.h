@@ -1,7 +1,9 @@
 #pragma once
 
 #include <QtGlobal>
+#include <algorithm>
 #include <compare>
+#include <limits>
 
 namespace quorvane::ui {
 
@@ -12,5 +14,10 @@ struct TextPosition {
   qsizetype column = 0;
   auto operator<=>(const TextPosition&) const = default;
 };
+
+// A count or column for the toolkit's text layout, which takes an int.
+inline int clampedInt(qsizetype value) {
+  return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
+}
 
 }  // namespace quorvane::ui

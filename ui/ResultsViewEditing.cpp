@@ -1,26 +1,16 @@
-// The results view's keys, mouse, input methods, clipboard, context menu and edits.
+// The results view's edits, undo and redo, clipboard, keys and input methods.
 
 #include <QAccessible>
-#include <QApplication>
 #include <QClipboard>
-#include <QDrag>
+#include <QGuiApplication>
 #include <QKeyEvent>
-#include <QMenu>
-#include <QMimeData>
-#include <QStyleHints>
-#include <QTextLayout>
 #include <functional>
-#include <limits>
 
 #include "ui/ResultsView.h"
 
 namespace quorvane::ui {
 
 namespace {
-
-int clampedInt(qsizetype value) {
-  return static_cast<int>(std::clamp<qsizetype>(value, 0, std::numeric_limits<int>::max()));
-}
 
 // Where a text ends when inserted at `from`.
 TextPosition endOfInsertion(TextPosition from, const QString& text) {
@@ -211,16 +201,13 @@ void ResultsView::cut() {
   deleteSelection();
 }
 
-void ResultsView::paste() {
-  const QString text = QGuiApplication::clipboard()->text();
+void ResultsView::paste() { insertPasted(QGuiApplication::clipboard()->text()); }
+
+// Pasted text replaces the selection as one step of undo.
+void ResultsView::insertPasted(const QString& text) {
   if (text.isEmpty()) return;
   const auto [from, to] = selectionRange();
   replaceRange(from, to, withPlainLineBreaks(text), true);
-}
-
-void ResultsView::updatePrimarySelection() const {
-  QClipboard* clipboard = QGuiApplication::clipboard();
-  if (hasSelection() && clipboard->supportsSelection()) clipboard->setText(selectedText(), QClipboard::Selection);
 }
 
 // Keys.
@@ -324,250 +311,6 @@ QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const {
       return int(Qt::ImhMultiLine);
     default:
       return QAbstractScrollArea::inputMethodQuery(query);
-  }
-}
-
-// Mouse.
-
-void ResultsView::mousePressEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  const TextPosition at = positionAtPoint(point);
-  const auto [from, to] = selectionRange();
-  mightStartDrag_ = false;
-  if (tripleClickTimer_.isActive() &&
-      (contentPoint(point) - tripleClickPoint_).toPoint().manhattanLength() < QApplication::startDragDistance()) {
-    // A third click selects the caret's whole line with its line break.
-    tripleClickTimer_.stop();
-    const TextPosition start{caret_.line, 0};
-    const TextPosition end = nextCharacter({caret_.line, lines_.lineLength(caret_.line)});
-    setSelection(start, end);
-    clickedLine_ = {start, end};
-    selectingByMouse_ = true;
-  } else if (event->modifiers() & Qt::ShiftModifier) {
-    extendSelectionTo(point);
-    selectingByMouse_ = true;
-  } else if (hasSelection() && from <= at && at <= to) {
-    // A press on the selection may start dragging it; without a drag it places the caret.
-    mightStartDrag_ = true;
-    dragStart_ = point;
-    restartBlinking();
-    return;
-  } else {
-    clickedWord_.reset();
-    clickedLine_.reset();
-    moveCaret(at, Move::Anchor);
-    selectingByMouse_ = true;
-  }
-  ensureCaretVisible();
-  restartBlinking();
-}
-
-// A point of the viewport measured from the top line's top, as a text edit places a triple click:
-// scrolling inside a line moves it, scrolling by whole lines does not.
-QPointF ResultsView::contentPoint(QPoint point) const { return QPointF(point) + QPointF(0, verticalOffset()); }
-
-void ResultsView::mouseMoveEvent(QMouseEvent* event) {
-  if (!(event->buttons() & Qt::LeftButton)) return;
-  const QPoint point = event->position().toPoint();
-  if (mightStartDrag_) {
-    if ((point - dragStart_).manhattanLength() > QApplication::startDragDistance()) startDrag();
-    return;
-  }
-  if (selectingByMouse_) extendSelectionTo(point);
-}
-
-// Shift-clicks and drags extend the selection by characters, or, after a double or triple click,
-// by the words or lines it selected. The view does not follow the caret here: a drag out of the
-// view scrolls it bit by bit.
-void ResultsView::extendSelectionTo(QPoint point) {
-  if (clickedLine_) {
-    extendByLines(positionAtPoint(point));
-  } else if (clickedWord_) {
-    extendByWords(point);
-  } else {
-    placeCaret(anchor_, positionAtPoint(point));
-  }
-}
-
-// The selection grows by whole lines, always holding the line first clicked.
-void ResultsView::extendByLines(TextPosition at) {
-  const auto [start, end] = *clickedLine_;
-  if (start <= at && at <= end) {
-    setSelection(start, end);
-  } else if (at < start) {
-    placeCaret(end, {at.line, 0});
-  } else {
-    placeCaret(start, nextCharacter({at.line, lines_.lineLength(at.line)}));
-  }
-}
-
-// The selection grows by whole words: to the start or the end of the word under the pointer,
-// whichever is nearer, always holding the word first clicked. Between words, and at a line's
-// start, it stays as it is.
-void ResultsView::extendByWords(QPoint point) {
-  const auto [wordStart, wordEnd] = *clickedWord_;
-  const TextPosition at = positionAtPoint(point);
-  if (wordStart <= at && at <= wordEnd) {
-    setSelection(wordStart, wordEnd);
-    return;
-  }
-  if (at.column == 0) return;
-  const TextPosition start = startOfWord(at);
-  const TextPosition end = endOfWord(start);
-  if (start == end || visualLineOf(start).lineNumber() != visualLineOf(end).lineNumber()) return;
-  const qreal x = point.x() - margin();
-  const qreal startX = caretX(start);
-  const qreal endX = caretX(end);
-  if (x < startX || x > endX) return;
-  placeCaret(at < wordStart ? wordEnd : wordStart, x - startX < endX - x ? start : end);
-}
-
-void ResultsView::mouseReleaseEvent(QMouseEvent* event) {
-  const QPoint point = event->position().toPoint();
-  if (event->button() == Qt::MiddleButton) {
-    QClipboard* clipboard = QGuiApplication::clipboard();
-    if (clipboard->supportsSelection()) {
-      moveCaret(positionAtPoint(point), Move::Anchor);
-      const QString text = clipboard->text(QClipboard::Selection);
-      if (!text.isEmpty()) replaceRange(caret_, caret_, withPlainLineBreaks(text), true);
-    }
-    return;
-  }
-  if (event->button() != Qt::LeftButton) return;
-  if (mightStartDrag_) {
-    mightStartDrag_ = false;
-    const TextPosition at = positionAtPoint(point);
-    placeCaret(at, at);
-  }
-  selectingByMouse_ = false;
-  updatePrimarySelection();
-}
-
-void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
-  if (event->button() != Qt::LeftButton) {
-    event->ignore();
-    return;
-  }
-  mightStartDrag_ = false;
-  const QPoint point = event->position().toPoint();
-  const TextPosition at = positionAtPoint(point);
-  if (visualLineOf(at).textLength() > 0) {
-    placeCaret(startOfWord(at), endOfWord(startOfWord(at)));
-  } else {
-    placeCaret(at, at);
-  }
-  clickedWord_.reset();
-  if (hasSelection()) clickedWord_ = {anchor_, caret_};
-  // Dragging on extends the selection by words, or by lines after a triple click.
-  selectingByMouse_ = selectingByMouse_ || clickedWord_ || clickedLine_;
-  tripleClickPoint_ = contentPoint(point);
-  tripleClickTimer_.start(QGuiApplication::styleHints()->mouseDoubleClickInterval(), this);
-  updatePrimarySelection();
-  event->accept();
-}
-
-// While the drag runs it takes the mouse; where the platform offers no drag at all, the release
-// that follows places the caret as a click would.
-void ResultsView::startDrag() {
-  auto* data = new QMimeData;
-  data->setText(selectedText());
-  auto* drag = new QDrag(this);
-  drag->setMimeData(data);
-  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-  if (action == Qt::MoveAction && drag->target() != viewport()) deleteSelection();
-}
-
-// The context menu: Undo, Redo, Cut, Copy, Paste, Delete, Select All, each enabled as it applies.
-
-QMenu* ResultsView::createStandardContextMenu() {
-  auto* menu = new QMenu(this);
-  const auto add = [&](const QString& text, const char* name, QKeySequence::StandardKey key, bool enabled, auto slot) {
-    const QKeySequence shortcut(key);
-    const QString label = shortcut.isEmpty() ? text : text + u'\t' + shortcut.toString(QKeySequence::NativeText);
-    QAction* action = menu->addAction(label, this, slot);
-    action->setObjectName(QString::fromLatin1(name));
-    action->setEnabled(enabled);
-  };
-  add(tr("&Undo"), "edit-undo", QKeySequence::Undo, canUndo(), &ResultsView::undo);
-  add(tr("&Redo"), "edit-redo", QKeySequence::Redo, canRedo(), &ResultsView::redo);
-  menu->addSeparator();
-  add(tr("Cu&t"), "edit-cut", QKeySequence::Cut, hasSelection(), &ResultsView::cut);
-  add(tr("&Copy"), "edit-copy", QKeySequence::Copy, hasSelection(), &ResultsView::copy);
-  add(tr("&Paste"), "edit-paste", QKeySequence::Paste, !QGuiApplication::clipboard()->text().isEmpty(),
-      &ResultsView::paste);
-  add(tr("Delete"), "edit-delete", QKeySequence::UnknownKey, hasSelection(), &ResultsView::deleteSelection);
-  menu->addSeparator();
-  add(tr("Select All"), "select-all", QKeySequence::SelectAll, characterCount() > 0, &ResultsView::selectAll);
-  return menu;
-}
-
-void ResultsView::contextMenuEvent(QContextMenuEvent* event) {
-  QMenu* menu = createStandardContextMenu();
-  menu->setAttribute(Qt::WA_DeleteOnClose);
-  menu->popup(event->globalPos());
-}
-
-// Focus and the blinking caret.
-
-void ResultsView::focusInEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusInEvent(event);
-  restartBlinking();
-}
-
-void ResultsView::focusOutEvent(QFocusEvent* event) {
-  QAbstractScrollArea::focusOutEvent(event);
-  blinkTimer_.stop();
-  viewport()->update();
-}
-
-void ResultsView::restartBlinking() {
-  caretShown_ = true;
-  const int flashTime = QApplication::cursorFlashTime();
-  if (hasFocus() && flashTime > 0) {
-    blinkTimer_.start(flashTime / 2, this);
-  } else {
-    blinkTimer_.stop();
-  }
-  viewport()->update();
-}
-
-void ResultsView::timerEvent(QTimerEvent* event) {
-  if (event->timerId() == blinkTimer_.timerId()) {
-    caretShown_ = !caretShown_;
-    viewport()->update();
-  } else if (event->timerId() == tripleClickTimer_.timerId()) {
-    tripleClickTimer_.stop();
-  } else {
-    QAbstractScrollArea::timerEvent(event);
-  }
-}
-
-// Notices of a moved caret or changed selection, to listeners, screen readers and the X11
-// primary selection.
-void ResultsView::caretMoved(TextPosition oldCaret, TextPosition oldAnchor) {
-  if (caret_ != oldCaret) pageCaretY_.reset();
-  const bool selectionChanged =
-      std::minmax(caret_, anchor_) != std::minmax(oldCaret, oldAnchor) && (hasSelection() || oldCaret != oldAnchor);
-  viewport()->update();
-  if (caret_ != oldCaret) {
-    if (QAccessible::isActive()) {
-      QAccessibleTextCursorEvent event(this, clampedInt(lines_.offsetOf(caret_)));
-      QAccessible::updateAccessibility(&event);
-    }
-    emit cursorPositionChanged();
-  }
-  if (selectionChanged) {
-    if (QAccessible::isActive()) {
-      const auto [from, to] = selectionRange();
-      QAccessibleTextSelectionEvent event(this, clampedInt(lines_.offsetOf(from)), clampedInt(lines_.offsetOf(to)));
-      QAccessible::updateAccessibility(&event);
-    }
-    if (!selectingByMouse_) updatePrimarySelection();
-    emit this->selectionChanged();
   }
 }
 
