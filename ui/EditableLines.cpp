@@ -116,8 +116,7 @@ EditableLines::Splice EditableLines::replace(TextPosition from, TextPosition to,
                                              const CharacterOrigins& origins) {
   const EditedLine head = editedLine(from.line);
   const EditedLine tail = from.line == to.line ? head : editedLine(to.line);
-  EditedLine joined{head.text.left(from.column) + text + tail.text.mid(to.column),
-                    head.origins.mid(0, from.column)};
+  EditedLine joined{head.text.left(from.column) + text + tail.text.mid(to.column), head.origins.mid(0, from.column)};
   joined.origins.append(origins);
   joined.origins.append(tail.origins.mid(to.column, tail.text.size() - to.column));
   std::vector<EditedLine> lines = splitLines(joined);
@@ -176,8 +175,9 @@ qsizetype EditableLines::offsetOf(TextPosition position) const {
   return spanStart(place.segment) + offsetInSegment(segments_[place.segment], place.index) + position.column;
 }
 
+// Sums lengths only as far as the offset reaches; an offset past the end gives the end.
 TextPosition EditableLines::positionAt(qsizetype offset) const {
-  offset = std::clamp<qsizetype>(offset, 0, characterCount());
+  offset = std::max<qsizetype>(offset, 0);
   std::size_t segment = 0;
   while (segment + 1 < segments_.size() && spanStart(segment + 1) <= offset) ++segment;
   const Segment& found = segments_[segment];
@@ -197,7 +197,8 @@ TextPosition EditableLines::positionAt(qsizetype offset) const {
     index = sourceLine - found.first;
     lineOffset = sourceOffsets_.offsetOf(sourceLine) - base;
   }
-  return {lineStarts_[segment] + index, local - lineOffset};
+  const qsizetype line = lineStarts_[segment] + index;
+  return {line, std::min(local - lineOffset, lineLength(line))};
 }
 
 qsizetype EditableLines::characterCount() const { return spanStart(segments_.size()) - 1; }

@@ -57,9 +57,9 @@ void ResultsView::setSource(std::shared_ptr<const LineSource> source) {
   updateScrollBar();
   verticalScrollBar()->setValue(0);
   viewport()->update();
-  if (QAccessible::isActive()) {
+  if (notices_->listening()) {
     QAccessibleTextUpdateEvent update(this, 0, QString(), QString());
-    QAccessible::updateAccessibility(&update);
+    notices_->send(update);
   }
   emit textChanged();
   caretMoved(oldCaret, oldAnchor);
@@ -170,11 +170,6 @@ std::optional<qreal> ResultsView::lineTop(qsizetype line) const {
 
 QTextLine ResultsView::visualLineOf(TextPosition position) const {
   return layoutOf(position.line).lineForTextPosition(clampedInt(position.column));
-}
-
-std::pair<qsizetype, qsizetype> ResultsView::visualLineColumns(TextPosition position) const {
-  const QTextLine visual = visualLineOf(position);
-  return {visual.textStart(), visual.textStart() + visual.textLength()};
 }
 
 qreal ResultsView::caretX(TextPosition position) const {

@@ -12,6 +12,7 @@
 #include "ui/EditableLines.h"
 #include "ui/LineSource.h"
 #include "ui/PrimarySelection.h"
+#include "ui/ScreenReaderNotices.h"
 #include "ui/TextPosition.h"
 
 class QMenu;
@@ -66,8 +67,10 @@ class ResultsView : public QAbstractScrollArea {
   // empty when that place is not on screen.
   QRect cursorRect() const;
   QRect characterRect(TextPosition position) const;
-  // Where the visual line holding a place starts and ends in its line, a wrapping space included.
-  std::pair<qsizetype, qsizetype> visualLineColumns(TextPosition position) const;
+  // The character, word, line on screen or logical line around a place, from its start to its
+  // end, as a double-click or the Home and End keys find them.
+  enum class TextUnit { Character, Word, VisualLine, Line };
+  std::pair<TextPosition, TextPosition> unitAround(TextPosition position, TextUnit unit) const;
   // The place nearest a point of the viewport.
   TextPosition positionAtPoint(QPoint point) const;
   // Scrolls as little as possible to bring a place on screen.
@@ -83,6 +86,10 @@ class ResultsView : public QAbstractScrollArea {
   void setPrimarySelection(std::shared_ptr<PrimarySelection> selection) { primarySelection_ = std::move(selection); }
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+
+  // Where the notices of the caret, the selection and edits go for screen readers; the
+  // platform's accessibility unless replaced.
+  void setScreenReaderNotices(std::shared_ptr<ScreenReaderNotices> notices) { notices_ = std::move(notices); }
 
  public slots:
   void undo();
@@ -201,6 +208,7 @@ class ResultsView : public QAbstractScrollArea {
   mutable int layoutWidth_ = -1;
   QString preedit_;
 
+  std::shared_ptr<ScreenReaderNotices> notices_ = std::make_shared<ScreenReaderNotices>();
   std::shared_ptr<PrimarySelection> primarySelection_ = std::make_shared<PrimarySelection>();
   QBasicTimer blinkTimer_;
   bool caretShown_ = true;

@@ -1,7 +1,6 @@
 #include "ui/ResultsViewAccessible.h"
 
 #include <QAccessibleWidget>
-#include <QTextBoundaryFinder>
 #include <limits>
 
 #include "ui/ResultsView.h"
@@ -37,7 +36,9 @@ class ResultsViewAccessible : public QAccessibleWidget,
   void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
     *startOffset = *endOffset = 0;
     if (selectionIndex != 0 || !view()->hasSelection()) return;
-    const auto [from, to] = std::minmax(view()->anchorPosition(), view()->textCursorPosition());
+    const TextPosition anchor = view()->anchorPosition();
+    const TextPosition caret = view()->textCursorPosition();
+    const auto [from, to] = std::minmax(anchor, caret);
     *startOffset = offsetOf(from);
     *endOffset = offsetOf(to);
   }
@@ -65,14 +66,16 @@ class ResultsViewAccessible : public QAccessibleWidget,
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                            int* endOffset) const override {
     const Unit at = unitAt(offset, boundary);
-    if (at.start <= 0) return unitText({0, 0}, startOffset, endOffset);
-    return unitText(unitAt(at.start - 1, boundary), startOffset, endOffset);
+    if (at.start == TextPosition{}) return unitText({at.start, at.start}, startOffset, endOffset);
+    return unitText(unitAt(offsetOf(at.start) - 1, boundary), startOffset, endOffset);
   }
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                           int* endOffset) const override {
     const Unit at = unitAt(offset, boundary);
-    if (at.end >= characterCount()) return unitText({at.end, at.end}, startOffset, endOffset);
-    return unitText(unitAt(at.end, boundary), startOffset, endOffset);
+    if (at.end == view()->positionAt(std::numeric_limits<int>::max())) {
+      return unitText({at.end, at.end}, startOffset, endOffset);
+    }
+    return unitText(unitAt(offsetOf(at.end), boundary), startOffset, endOffset);
   }
 
   QRect characterRect(int offset) const override {
@@ -92,8 +95,8 @@ class ResultsViewAccessible : public QAccessibleWidget,
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
     // Plain text: one run of no attributes, the line the offset is in.
     const Unit line = unitAt(offset, QAccessible::ParagraphBoundary);
-    *startOffset = line.start;
-    *endOffset = line.end;
+    *startOffset = offsetOf(line.start);
+    *endOffset = offsetOf(line.end);
     return {};
   }
 
@@ -106,8 +109,8 @@ class ResultsViewAccessible : public QAccessibleWidget,
 
  private:
   struct Unit {
-    int start;
-    int end;
+    TextPosition start;
+    TextPosition end;
   };
 
   ResultsView* view() const { return static_cast<ResultsView*>(widget()); }
@@ -115,46 +118,23 @@ class ResultsViewAccessible : public QAccessibleWidget,
   TextPosition positionAt(int offset) const { return view()->positionAt(offset); }
 
   QString unitText(Unit unit, int* startOffset, int* endOffset) const {
-    *startOffset = unit.start;
-    *endOffset = unit.end;
-    return text(unit.start, unit.end);
+    *startOffset = offsetOf(unit.start);
+    *endOffset = offsetOf(unit.end);
+    return view()->text(unit.start, unit.end);
   }
 
-  // The character, word, sentence, line or paragraph that holds an offset. Lines are the visual
-  // lines on screen, paragraphs the logical ones; each ends after its line break.
+  // The unit that holds an offset, as a plain text edit finds it: characters, words, lines on
+  // screen and paragraphs, the logical lines without their line breaks; sentences are taken for
+  // paragraphs.
   Unit unitAt(int offset, QAccessible::TextBoundaryType boundary) const {
-    const int count = characterCount();
-    offset = std::clamp(offset, 0, count);
-    if (boundary == QAccessible::NoBoundary) return {0, count};
-    const TextPosition at = positionAt(offset);
-    const QString line = view()->lineText(at.line);
-    const int lineStart = offset - clampedInt(at.column);
-    const int lineEnd = lineStart + clampedInt(line.size()) + (at.line + 1 < view()->lineCount() ? 1 : 0);
-    switch (boundary) {
-      case QAccessible::CharBoundary:
-        return {offset, std::min(offset + 1, count)};
-      case QAccessible::ParagraphBoundary:
-        return {lineStart, lineEnd};
-      case QAccessible::LineBoundary: {
-        const auto [start, end] = view()->visualLineColumns(at);
-        const bool last = end >= line.size();
-        return {lineStart + clampedInt(start), last ? lineEnd : lineStart + clampedInt(end)};
-      }
-      case QAccessible::WordBoundary:
-      case QAccessible::SentenceBoundary: {
-        const auto type =
-            boundary == QAccessible::WordBoundary ? QTextBoundaryFinder::Word : QTextBoundaryFinder::Sentence;
-        QTextBoundaryFinder finder(type, line);
-        finder.setPosition(clampedInt(at.column));
-        const int end = finder.toNextBoundary();
-        finder.setPosition(clampedInt(at.column));
-        int start = finder.isAtBoundary() ? clampedInt(at.column) : finder.toPreviousBoundary();
-        if (start < 0) start = 0;
-        return {lineStart + start, end < 0 ? lineEnd : lineStart + end};
-      }
-      default:
-        return {offset, offset};
-    }
+    if (boundary == QAccessible::NoBoundary) return {{}, positionAt(std::numeric_limits<int>::max())};
+    using TextUnit = ResultsView::TextUnit;
+    TextUnit unit = TextUnit::Line;
+    if (boundary == QAccessible::CharBoundary) unit = TextUnit::Character;
+    if (boundary == QAccessible::WordBoundary) unit = TextUnit::Word;
+    if (boundary == QAccessible::LineBoundary) unit = TextUnit::VisualLine;
+    const auto [start, end] = view()->unitAround(positionAt(offset), unit);
+    return {start, end};
   }
 };
 

@@ -51,17 +51,17 @@ void ResultsView::caretMoved(TextPosition oldCaret, TextPosition oldAnchor) {
       std::minmax(caret_, anchor_) != std::minmax(oldCaret, oldAnchor) && (hasSelection() || oldCaret != oldAnchor);
   viewport()->update();
   if (caret_ != oldCaret) {
-    if (QAccessible::isActive()) {
+    if (notices_->listening()) {
       QAccessibleTextCursorEvent event(this, clampedInt(lines_.offsetOf(caret_)));
-      QAccessible::updateAccessibility(&event);
+      notices_->send(event);
     }
     emit cursorPositionChanged();
   }
   if (selectionChanged) {
-    if (QAccessible::isActive()) {
+    if (notices_->listening()) {
       const auto [from, to] = selectionRange();
       QAccessibleTextSelectionEvent event(this, clampedInt(lines_.offsetOf(from)), clampedInt(lines_.offsetOf(to)));
-      QAccessible::updateAccessibility(&event);
+      notices_->send(event);
     }
     if (!selectingByMouse_) updatePrimarySelection();
     emit this->selectionChanged();

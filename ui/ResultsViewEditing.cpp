@@ -59,8 +59,8 @@ void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
   const bool removes = from != to;
-  const qsizetype fromOffset = QAccessible::isActive() ? lines_.offsetOf(from) : 0;
-  const QString removed = QAccessible::isActive() ? lines_.text(from, to) : QString();
+  const qsizetype fromOffset = notices_->listening() ? lines_.offsetOf(from) : 0;
+  const QString removed = notices_->listening() ? lines_.text(from, to) : QString();
 
   EditKind kind;
   kind.compound = compound;
@@ -108,17 +108,17 @@ void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, Te
   updateScrollBar();
   ensureCaretVisible();
   viewport()->update();
-  if (QAccessible::isActive()) {
+  if (notices_->listening()) {
     const int at = clampedInt(fromOffset);
     if (removed.isEmpty()) {
       QAccessibleTextInsertEvent event(this, at, inserted);
-      QAccessible::updateAccessibility(&event);
+      notices_->send(event);
     } else if (inserted.isEmpty()) {
       QAccessibleTextRemoveEvent event(this, at, removed);
-      QAccessible::updateAccessibility(&event);
+      notices_->send(event);
     } else {
       QAccessibleTextUpdateEvent event(this, at, removed, inserted);
-      QAccessible::updateAccessibility(&event);
+      notices_->send(event);
     }
   }
   emit textChanged();
@@ -181,7 +181,7 @@ void ResultsView::redo() {
 }
 
 void ResultsView::applyHistory(const TextChange& change, const std::function<void()>& apply) {
-  const bool accessible = QAccessible::isActive();
+  const bool accessible = notices_->listening();
   const qsizetype fromOffset = accessible ? lines_.offsetOf(change.from) : 0;
   const QString removed = accessible ? lines_.text(change.from, change.to) : QString();
   apply();

@@ -96,6 +96,22 @@ TextPosition ResultsView::endOfVisualLine(TextPosition at) const {
   return {at.line, column};
 }
 
+std::pair<TextPosition, TextPosition> ResultsView::unitAround(TextPosition position, TextUnit unit) const {
+  switch (unit) {
+    case TextUnit::Character:
+      return {position, nextCharacter(position)};
+    case TextUnit::Word: {
+      const TextPosition start = startOfWord(position);
+      return {start, endOfWord(start)};
+    }
+    case TextUnit::VisualLine:
+      return {startOfVisualLine(position), endOfVisualLine(position)};
+    case TextUnit::Line:
+      break;
+  }
+  return {{position.line, 0}, {position.line, lines_.lineLength(position.line)}};
+}
+
 void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
