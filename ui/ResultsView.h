@@ -105,6 +105,7 @@ class ResultsView : public QAbstractScrollArea {
   void textChanged();
 
  protected:
+  bool event(QEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void changeEvent(QEvent* event) override;
@@ -158,6 +159,7 @@ class ResultsView : public QAbstractScrollArea {
   std::optional<TextPosition> visualLineUpDown(TextPosition from, bool down) const;
   TextPosition startOfVisualLine(TextPosition at) const;
   TextPosition endOfVisualLine(TextPosition at) const;
+  static bool isMovementKey(const QKeyEvent& event);
   bool moveByKey(QKeyEvent* event);
   void moveCaret(TextPosition to, Move move, bool keepX = false);
   // Sets the selection without scrolling.

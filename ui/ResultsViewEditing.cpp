@@ -4,6 +4,8 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
+#include <algorithm>
+#include <array>
 #include <functional>
 
 #include "ui/ResultsView.h"
@@ -211,6 +213,37 @@ void ResultsView::insertPasted(const QString& text) {
 }
 
 // Keys.
+
+// The keys the view acts on are its own: they are no shortcuts of the window while the view has
+// the focus. Text typed with Alt or the like is left to the window's mnemonics.
+bool ResultsView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    static constexpr std::array kEditingKeys{
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::Cut,
+        QKeySequence::Copy,
+        QKeySequence::Paste,
+        QKeySequence::SelectAll,
+        QKeySequence::Delete,
+        QKeySequence::Backspace,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::InsertParagraphSeparator,
+        QKeySequence::InsertLineSeparator,
+    };
+    const bool edits = std::any_of(kEditingKeys.begin(), kEditingKeys.end(),
+                                   [&key](QKeySequence::StandardKey standard) { return key.matches(standard); });
+    const bool plainText = typesText(key) && !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    if (edits || plainText || isMovementKey(key)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
 
 bool ResultsView::editByKey(QKeyEvent* event) {
   if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {

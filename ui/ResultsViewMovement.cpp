@@ -18,6 +18,65 @@ bool isWordSeparator(QChar c) {
   return kSeparators.find(c.unicode()) != std::u16string_view::npos;
 }
 
+// The keys that move the caret, and how.
+enum class Step {
+  NextChar,
+  PreviousChar,
+  NextWord,
+  PreviousWord,
+  Down,
+  Up,
+  LineStart,
+  LineEnd,
+  BlockStart,
+  BlockEnd,
+  TextStart,
+  TextEnd,
+  PageDown,
+  PageUp
+};
+struct Binding {
+  QKeySequence::StandardKey key;
+  Step step;
+  bool selects;
+};
+constexpr std::array kBindings{
+    Binding{QKeySequence::MoveToNextChar, Step::NextChar, false},
+    Binding{QKeySequence::MoveToPreviousChar, Step::PreviousChar, false},
+    Binding{QKeySequence::SelectNextChar, Step::NextChar, true},
+    Binding{QKeySequence::SelectPreviousChar, Step::PreviousChar, true},
+    Binding{QKeySequence::SelectNextWord, Step::NextWord, true},
+    Binding{QKeySequence::SelectPreviousWord, Step::PreviousWord, true},
+    Binding{QKeySequence::SelectStartOfLine, Step::LineStart, true},
+    Binding{QKeySequence::SelectEndOfLine, Step::LineEnd, true},
+    Binding{QKeySequence::SelectStartOfBlock, Step::BlockStart, true},
+    Binding{QKeySequence::SelectEndOfBlock, Step::BlockEnd, true},
+    Binding{QKeySequence::SelectStartOfDocument, Step::TextStart, true},
+    Binding{QKeySequence::SelectEndOfDocument, Step::TextEnd, true},
+    Binding{QKeySequence::SelectPreviousLine, Step::Up, true},
+    Binding{QKeySequence::SelectNextLine, Step::Down, true},
+    Binding{QKeySequence::SelectNextPage, Step::PageDown, true},
+    Binding{QKeySequence::SelectPreviousPage, Step::PageUp, true},
+    Binding{QKeySequence::MoveToNextWord, Step::NextWord, false},
+    Binding{QKeySequence::MoveToPreviousWord, Step::PreviousWord, false},
+    Binding{QKeySequence::MoveToEndOfBlock, Step::BlockEnd, false},
+    Binding{QKeySequence::MoveToStartOfBlock, Step::BlockStart, false},
+    Binding{QKeySequence::MoveToNextLine, Step::Down, false},
+    Binding{QKeySequence::MoveToPreviousLine, Step::Up, false},
+    Binding{QKeySequence::MoveToStartOfLine, Step::LineStart, false},
+    Binding{QKeySequence::MoveToEndOfLine, Step::LineEnd, false},
+    Binding{QKeySequence::MoveToStartOfDocument, Step::TextStart, false},
+    Binding{QKeySequence::MoveToEndOfDocument, Step::TextEnd, false},
+    Binding{QKeySequence::MoveToNextPage, Step::PageDown, false},
+    Binding{QKeySequence::MoveToPreviousPage, Step::PageUp, false},
+};
+
+const Binding* bindingOf(const QKeyEvent& event) {
+  const auto binding =
+      std::find_if(kBindings.begin(), kBindings.end(), [&event](const Binding& b) { return event.matches(b.key); });
+  return binding == kBindings.end() ? nullptr : &*binding;
+}
+
 }  // namespace
 
 TextPosition ResultsView::nextCharacter(TextPosition from) const {
@@ -123,62 +182,12 @@ void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
   caretMoved(oldCaret, oldAnchor);
 }
 
+bool ResultsView::isMovementKey(const QKeyEvent& event) { return bindingOf(event) != nullptr; }
+
 bool ResultsView::moveByKey(QKeyEvent* event) {
-  enum class Step {
-    NextChar,
-    PreviousChar,
-    NextWord,
-    PreviousWord,
-    Down,
-    Up,
-    LineStart,
-    LineEnd,
-    BlockStart,
-    BlockEnd,
-    TextStart,
-    TextEnd,
-    PageDown,
-    PageUp
-  };
-  struct Binding {
-    QKeySequence::StandardKey key;
-    Step step;
-    Move move;
-  };
-  static constexpr std::array kBindings{
-      Binding{QKeySequence::MoveToNextChar, Step::NextChar, Move::Anchor},
-      Binding{QKeySequence::MoveToPreviousChar, Step::PreviousChar, Move::Anchor},
-      Binding{QKeySequence::SelectNextChar, Step::NextChar, Move::Keep},
-      Binding{QKeySequence::SelectPreviousChar, Step::PreviousChar, Move::Keep},
-      Binding{QKeySequence::SelectNextWord, Step::NextWord, Move::Keep},
-      Binding{QKeySequence::SelectPreviousWord, Step::PreviousWord, Move::Keep},
-      Binding{QKeySequence::SelectStartOfLine, Step::LineStart, Move::Keep},
-      Binding{QKeySequence::SelectEndOfLine, Step::LineEnd, Move::Keep},
-      Binding{QKeySequence::SelectStartOfBlock, Step::BlockStart, Move::Keep},
-      Binding{QKeySequence::SelectEndOfBlock, Step::BlockEnd, Move::Keep},
-      Binding{QKeySequence::SelectStartOfDocument, Step::TextStart, Move::Keep},
-      Binding{QKeySequence::SelectEndOfDocument, Step::TextEnd, Move::Keep},
-      Binding{QKeySequence::SelectPreviousLine, Step::Up, Move::Keep},
-      Binding{QKeySequence::SelectNextLine, Step::Down, Move::Keep},
-      Binding{QKeySequence::SelectNextPage, Step::PageDown, Move::Keep},
-      Binding{QKeySequence::SelectPreviousPage, Step::PageUp, Move::Keep},
-      Binding{QKeySequence::MoveToNextWord, Step::NextWord, Move::Anchor},
-      Binding{QKeySequence::MoveToPreviousWord, Step::PreviousWord, Move::Anchor},
-      Binding{QKeySequence::MoveToEndOfBlock, Step::BlockEnd, Move::Anchor},
-      Binding{QKeySequence::MoveToStartOfBlock, Step::BlockStart, Move::Anchor},
-      Binding{QKeySequence::MoveToNextLine, Step::Down, Move::Anchor},
-      Binding{QKeySequence::MoveToPreviousLine, Step::Up, Move::Anchor},
-      Binding{QKeySequence::MoveToStartOfLine, Step::LineStart, Move::Anchor},
-      Binding{QKeySequence::MoveToEndOfLine, Step::LineEnd, Move::Anchor},
-      Binding{QKeySequence::MoveToStartOfDocument, Step::TextStart, Move::Anchor},
-      Binding{QKeySequence::MoveToEndOfDocument, Step::TextEnd, Move::Anchor},
-      Binding{QKeySequence::MoveToNextPage, Step::PageDown, Move::Anchor},
-      Binding{QKeySequence::MoveToPreviousPage, Step::PageUp, Move::Anchor},
-  };
-  const auto binding =
-      std::find_if(kBindings.begin(), kBindings.end(), [event](const Binding& b) { return event->matches(b.key); });
-  if (binding == kBindings.end()) return false;
-  const Move move = binding->move;
+  const Binding* binding = bindingOf(*event);
+  if (!binding) return false;
+  const Move move = binding->selects ? Move::Keep : Move::Anchor;
   // Moving by a character without Shift first drops a selection, at the side moved to.
   const bool collapse = move == Move::Anchor && hasSelection();
   switch (binding->step) {

@@ -7,6 +7,7 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QShortcut>
 #include <QTest>
 
 #include "ShownView.h"
@@ -237,6 +238,22 @@ class ResultsViewEditingTest : public QObject {
     QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
     QCOMPARE(QApplication::focusWidget(), before);
     QCOMPARE(view->toPlainText(), QStringLiteral("Fireball,12,ElFi"));
+  }
+
+  void theViewsKeysAreNoShortcutsOfTheWindow() {
+    ShownView shown(QStringLiteral("Bolt"));
+    int fired = 0;
+    for (const char* keys : {"Ctrl+Z", "Ctrl+A", "End", "X", "Alt+S"}) {
+      auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), &shown.window());
+      QObject::connect(shortcut, &QShortcut::activated, [&fired] { ++fired; });
+    }
+    type(shown.view(), QStringLiteral("End|'x'|Ctrl+Z|Ctrl+A"));
+    QCOMPARE(fired, 0);
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Bolt"));
+    QCOMPARE(shown->selectedText(), QStringLiteral("Bolt"));
+    // Mnemonics and the like stay the window's.
+    QTest::keyClick(&shown.view(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(fired, 1);
   }
 
   void theLinesItIsGivenAreTheLinesItHas_data() {
