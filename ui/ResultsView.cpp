@@ -1,11 +1,10 @@
-// The results view's text, layout, painting and scrolling. Its keys, mouse and edits are in
-// ResultsViewInput.cpp, its caret movement in ResultsViewMovement.cpp.
+// The results view's text, layout, painting and scrolling. Its edits and keys are in
+// ResultsViewEditing.cpp, its mouse in ResultsViewMouse.cpp, its caret movement in
+// ResultsViewMovement.cpp, the caret's blinking and notices in ResultsViewCaret.cpp.
 
 #include "ui/ResultsView.h"
 
 #include <QAccessible>
-#include <QApplication>
-#include <QClipboard>
 #include <QPainter>
 #include <QScrollBar>
 #include <QTextLayout>
@@ -41,8 +40,7 @@ ResultsView::ResultsView(QWidget* parent) : QAbstractScrollArea(parent) {
 ResultsView::~ResultsView() = default;
 
 void ResultsView::setSource(std::shared_ptr<const LineSource> source) {
-  source_ = std::move(source);
-  lines_.reset(source_);
+  lines_.reset(std::move(source));
   history_.clear();
   clickedWord_.reset();
   clickedLine_.reset();

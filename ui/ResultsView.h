@@ -44,6 +44,7 @@ class ResultsView : public QAbstractScrollArea {
   qsizetype lineCount() const { return lines_.lineCount(); }
   QString lineText(qsizetype index) const { return lines_.line(index); }
   QString toPlainText() const;
+  TextPosition endPosition() const { return lines_.end(); }
 
   // The caret and the selection's other end (equal when nothing is selected).
   TextPosition textCursorPosition() const { return caret_; }
@@ -64,7 +65,7 @@ class ResultsView : public QAbstractScrollArea {
   void replaceText(TextPosition from, TextPosition to, const QString& text);
 
   // The caret's rectangle and that of the character after a position, in viewport coordinates;
-  // empty when that place is not on screen.
+  // empty when that place lies more than a few screens away.
   QRect cursorRect() const;
   QRect characterRect(TextPosition position) const;
   // The character, word, line on screen or logical line around a place, from its start to its
@@ -135,7 +136,7 @@ class ResultsView : public QAbstractScrollArea {
   void dropLayouts() const;
   qreal lineHeight(qsizetype line) const;
   qreal margin() const;
-  // The viewport y of a line's top, if it starts within a screen's height of the top line.
+  // The viewport y of a line's top, if it starts within a few screens' height of the top line.
   std::optional<qreal> lineTop(qsizetype line) const;
   qreal offsetInLine(Top top) const;
   qreal verticalOffset() const;
@@ -193,7 +194,6 @@ class ResultsView : public QAbstractScrollArea {
   void extendByLines(TextPosition at);
   void extendByWords(QPoint point);
 
-  std::shared_ptr<const LineSource> source_;
   EditableLines lines_;
   EditHistory history_;
   // Every character typed or pasted gets the next place in this sequence, as a text document
@@ -204,8 +204,8 @@ class ResultsView : public QAbstractScrollArea {
   TextPosition anchor_;
   std::optional<qreal> caretGoalX_;  // kept while moving up and down
   Top top_;
-  Top maxTop_;  // the top at the scroll bar's end
-  qreal topFraction_ = 0;
+  Top maxTop_;             // the top at the scroll bar's end
+  qreal topFraction_ = 0;  // what scrolling left over whole pixels
   mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
   mutable int layoutWidth_ = -1;
   QString preedit_;

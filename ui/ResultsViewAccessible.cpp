@@ -1,7 +1,6 @@
 #include "ui/ResultsViewAccessible.h"
 
 #include <QAccessibleWidget>
-#include <limits>
 
 #include "ui/ResultsView.h"
 
@@ -72,7 +71,7 @@ class ResultsViewAccessible : public QAccessibleWidget,
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                           int* endOffset) const override {
     const Unit at = unitAt(offset, boundary);
-    if (at.end == view()->positionAt(std::numeric_limits<int>::max())) {
+    if (at.end == view()->endPosition()) {
       return unitText({at.end, at.end}, startOffset, endOffset);
     }
     return unitText(unitAt(offsetOf(at.end), boundary), startOffset, endOffset);
@@ -127,7 +126,7 @@ class ResultsViewAccessible : public QAccessibleWidget,
   // screen and paragraphs, the logical lines without their line breaks; sentences are taken for
   // paragraphs.
   Unit unitAt(int offset, QAccessible::TextBoundaryType boundary) const {
-    if (boundary == QAccessible::NoBoundary) return {{}, positionAt(std::numeric_limits<int>::max())};
+    if (boundary == QAccessible::NoBoundary) return {{}, view()->endPosition()};
     using TextUnit = ResultsView::TextUnit;
     TextUnit unit = TextUnit::Line;
     if (boundary == QAccessible::CharBoundary) unit = TextUnit::Character;

@@ -93,8 +93,8 @@ void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString
   if (text.isEmpty() && side == CaretSide::Start) pageCaretY_ = pageCaretY;
 }
 
-// After an edit: the caret where the change puts it, the view, the clicked unit moved with the
-// text, and the notices.
+// After an edit: the caret where the change puts it, the last clicked word and line moved with
+// the text, the view, and the notices.
 void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor,
                              qsizetype fromOffset, const QString& removed, const QString& inserted) {
   caret_ = anchor_ = change.caret;
@@ -183,11 +183,11 @@ void ResultsView::redo() {
 }
 
 void ResultsView::applyHistory(const TextChange& change, const std::function<void()>& apply) {
-  const bool accessible = notices_->listening();
-  const qsizetype fromOffset = accessible ? lines_.offsetOf(change.from) : 0;
-  const QString removed = accessible ? lines_.text(change.from, change.to) : QString();
+  const bool listening = notices_->listening();
+  const qsizetype fromOffset = listening ? lines_.offsetOf(change.from) : 0;
+  const QString removed = listening ? lines_.text(change.from, change.to) : QString();
   apply();
-  const QString inserted = accessible ? lines_.text(change.from, change.end) : QString();
+  const QString inserted = listening ? lines_.text(change.from, change.end) : QString();
   textEdited(change, caret_, anchor_, fromOffset, removed, inserted);
 }
 

@@ -15,8 +15,6 @@
 
 namespace quorvane::ui {
 
-// Mouse.
-
 void ResultsView::mousePressEvent(QMouseEvent* event) {
   const QPoint point = event->position().toPoint();
   if (event->button() != Qt::LeftButton) {

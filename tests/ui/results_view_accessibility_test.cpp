@@ -238,9 +238,13 @@ class ResultsViewAccessibilityTest : public QObject {
     int start = 0, end = 0;
     QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::ParagraphBoundary, &start, &end),
              CountingSource::lineText(shown->textCursorPosition().line));
+    const int caret = text->cursorPosition();
+    QCOMPARE(text->textAfterOffset(caret, QAccessible::CharBoundary, &start, &end), text->text(caret + 1, caret + 2));
+    QCOMPARE(text->textBeforeOffset(caret, QAccessible::CharBoundary, &start, &end), text->text(caret - 1, caret));
     QCOMPARE(text->text(0, 12), CountingSource::lineText(0).left(12));
     QVERIFY(!text->characterRect(text->cursorPosition()).isEmpty());
-    QVERIFY2(source->reads() < 2000, qPrintable(QString::number(source->reads())));
+    // Lines near those asked about, a few thousand reads at most, never the whole text.
+    QVERIFY2(source->reads() < 10'000, qPrintable(QString::number(source->reads())));
   }
 };
 
