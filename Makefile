@@ -61,6 +61,7 @@ fuzz: fuzz-build
 bench: build
 	$(BUILD_DIR)/bench/core_bench
 	$(BUILD_DIR)/bench/window/window_bench
+	$(BUILD_DIR)/bench/window/results_view_bench
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

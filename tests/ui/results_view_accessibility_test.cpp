@@ -1,0 +1,252 @@
+// The results view as a screen reader sees it: one editable multi-line text whose text, caret,
+// selection and editable-text interfaces answer as a plain text edit's do, with notices of
+// the caret, the selection and edits.
+
+#include <QAccessible>
+#include <QPlainTextEdit>
+#include <QTest>
+
+#include "CountingSource.h"
+#include "ShownView.h"
+
+using quorvane::test::CountingSource;
+using quorvane::test::ShownView;
+using quorvane::ui::ResultsView;
+using quorvane::ui::TextPosition;
+
+namespace {
+
+const QString kText = QStringLiteral(
+    "Fireball,12,ElFi Co\n"
+    "Wall of Flame, a long line of words that wraps over more than one visual line, 40, ElFi\n"
+    "\n"
+    "Bone Ward,8,ne");
+
+QAccessibleTextInterface* textOf(QWidget* widget) {
+  return QAccessible::queryAccessibleInterface(widget)->textInterface();
+}
+
+// What a notice says.
+QString describe(QAccessibleEvent* event) {
+  switch (event->type()) {
+    case QAccessible::TextCaretMoved:
+      return QStringLiteral("caret %1").arg(static_cast<QAccessibleTextCursorEvent*>(event)->cursorPosition());
+    case QAccessible::TextSelectionChanged: {
+      auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
+      return QStringLiteral("selection %1-%2").arg(selection->selectionStart()).arg(selection->selectionEnd());
+    }
+    case QAccessible::TextInserted: {
+      auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
+      return QStringLiteral("inserted '%1' at %2").arg(inserted->textInserted()).arg(inserted->changePosition());
+    }
+    case QAccessible::TextRemoved: {
+      auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
+      return QStringLiteral("removed '%1' at %2").arg(removed->textRemoved()).arg(removed->changePosition());
+    }
+    case QAccessible::TextUpdated: {
+      auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
+      return QStringLiteral("replaced '%1' by '%2' at %3")
+          .arg(updated->textRemoved(), updated->textInserted())
+          .arg(updated->changePosition());
+    }
+    default:
+      return {};
+  }
+}
+
+// The notices a view sends screen readers, recorded as a screen reader that always listens.
+class NoticeRecorder : public quorvane::ui::ScreenReaderNotices {
+ public:
+  bool listening() const override { return true; }
+  void send(QAccessibleEvent& notice) override {
+    if (const QString text = describe(&notice); !text.isEmpty()) notices << text;
+  }
+  QStringList notices;
+};
+
+void play(QWidget* editor, const QString& steps) {
+  for (const QString& step : steps.split(u'|')) {
+    if (step.startsWith(u'\'')) {
+      QTest::keyClicks(editor, step.mid(1, step.size() - 2));
+    } else {
+      QTest::keySequence(editor, QKeySequence(step));
+    }
+  }
+}
+
+}  // namespace
+
+class ResultsViewAccessibilityTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void oneEditableMultiLineTextNamedAsTheViewIs() {
+    ShownView shown(kText);
+    shown->setAccessibleName(QStringLiteral("Results"));
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&shown.view());
+    QVERIFY(accessible);
+    QCOMPARE(accessible->role(), QAccessible::EditableText);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Results"));
+    const QAccessible::State state = accessible->state();
+    QVERIFY(state.editable && state.multiLine && state.focusable && state.selectableText && !state.readOnly);
+    QVERIFY(accessible->textInterface());
+    QVERIFY(accessible->editableTextInterface());
+  }
+
+  // Every offset and every kind of unit, asked of the view and of a plain text edit alike.
+  void textUnitsAsAPlainTextEditGivesThem_data() {
+    QTest::addColumn<int>("boundary");
+    QTest::newRow("characters") << int(QAccessible::CharBoundary);
+    QTest::newRow("words") << int(QAccessible::WordBoundary);
+    QTest::newRow("sentences") << int(QAccessible::SentenceBoundary);
+    QTest::newRow("paragraphs") << int(QAccessible::ParagraphBoundary);
+    QTest::newRow("lines on screen") << int(QAccessible::LineBoundary);
+    QTest::newRow("the whole text") << int(QAccessible::NoBoundary);
+  }
+  void textUnitsAsAPlainTextEditGivesThem() {
+    QFETCH(int, boundary);
+    const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
+    ShownView shown(kText);
+    QPlainTextEdit plain(kText, &shown.window());
+    plain.setGeometry(shown->geometry());
+    plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain.show();
+    QAccessibleTextInterface* view = textOf(&shown.view());
+    QAccessibleTextInterface* reference = textOf(&plain);
+    QCOMPARE(view->characterCount(), reference->characterCount());
+    for (int offset = 0; offset <= reference->characterCount(); ++offset) {
+      int viewStart = -1, viewEnd = -1, start = -1, end = -1;
+      const QString at = view->textAtOffset(offset, type, &viewStart, &viewEnd);
+      QCOMPARE(at, reference->textAtOffset(offset, type, &start, &end));
+      QCOMPARE(std::pair(viewStart, viewEnd), std::pair(start, end));
+      // Before the first unit and after the last a plain text edit gives that unit itself; the
+      // view gives none.
+      const bool first = start == 0;
+      const bool last = end == reference->characterCount();
+      if (!first) {
+        QCOMPARE(view->textBeforeOffset(offset, type, &viewStart, &viewEnd),
+                 reference->textBeforeOffset(offset, type, &start, &end));
+        QCOMPARE(std::pair(viewStart, viewEnd), std::pair(start, end));
+      }
+      if (!last) {
+        QCOMPARE(view->textAfterOffset(offset, type, &viewStart, &viewEnd),
+                 reference->textAfterOffset(offset, type, &start, &end));
+        QCOMPARE(std::pair(viewStart, viewEnd), std::pair(start, end));
+      }
+    }
+  }
+
+  void textCaretAndSelection() {
+    ShownView shown(kText);
+    ResultsView& view = shown.view();
+    QAccessibleTextInterface* text = textOf(&view);
+    QCOMPARE(text->characterCount(), kText.size());
+    QCOMPARE(text->text(0, 8), QStringLiteral("Fireball"));
+    QCOMPARE(text->text(12, 25), kText.mid(12, 13));
+    QCOMPARE(text->text(0, text->characterCount()), kText);
+
+    text->setCursorPosition(23);
+    QCOMPARE(view.textCursorPosition(), (TextPosition{1, 3}));
+    QTest::keyClick(&view, Qt::Key_Right);
+    QCOMPARE(text->cursorPosition(), 24);
+
+    text->setSelection(0, 20, 24);
+    QCOMPARE(view.selectedText(), QStringLiteral("Wall"));
+    int start = 0, end = 0;
+    QCOMPARE(text->selectionCount(), 1);
+    text->selection(0, &start, &end);
+    QCOMPARE(std::pair(start, end), std::pair(20, 24));
+    text->removeSelection(0);
+    QCOMPARE(text->selectionCount(), 0);
+    QVERIFY(!view.hasSelection());
+
+    const QRect box = text->characterRect(20);
+    QVERIFY(!box.isEmpty());
+    QCOMPARE(text->offsetAtPoint(box.center()), 20);
+  }
+
+  void editableTextOperationsAreEditsOfTheirOwn() {
+    ShownView shown(QStringLiteral("Fireball,12"));
+    ResultsView& view = shown.view();
+    QAccessibleEditableTextInterface* editable = QAccessible::queryAccessibleInterface(&view)->editableTextInterface();
+    editable->insertText(4, QStringLiteral("-"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fire-ball,12"));
+    editable->deleteText(0, 5);
+    QCOMPARE(view.toPlainText(), QStringLiteral("ball,12"));
+    editable->replaceText(5, 7, QStringLiteral("30\nnew line"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("ball,30\nnew line"));
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12"));
+  }
+
+  // Offsets count from the text's start, a line break counting one.
+  void noticesOfTheCaretTheSelectionAndEdits_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("notices");
+    const QString end = QString::number(kText.size());
+    QTest::newRow("the caret moves") << QStringLiteral("Right|Right|Ctrl+End|Ctrl+Home|Left")
+                                     << QStringList{"caret 1", "caret 2", "caret " + end, "caret 0"};
+    QTest::newRow("a selection grows and goes")
+        << QStringLiteral("Shift+Right|Shift+Right|Left")
+        << QStringList{"caret 1", "selection 0-1", "caret 2", "selection 0-2", "caret 0", "selection 0-0"};
+    QTest::newRow("typing") << QStringLiteral("End|'ab'|Return")
+                            << QStringList{"caret 19", "inserted 'a' at 19",  "caret 20", "inserted 'b' at 20",
+                                           "caret 21", "inserted '\n' at 21", "caret 22"};
+    QTest::newRow("removing") << QStringLiteral("Del|End|Backspace")
+                              << QStringList{"removed 'F' at 0", "caret 18", "removed 'o' at 17", "caret 17"};
+    QTest::newRow("typing over a selection")
+        << QStringLiteral("Shift+Right|Shift+Right|'x'")
+        << QStringList{"caret 1", "selection 0-1", "caret 2", "selection 0-2", "replaced 'Fi' by 'x' at 0",
+                       "caret 1", "selection 1-1"};
+    QTest::newRow("undo and redo") << QStringLiteral("'ab'|Ctrl+Z|Ctrl+Shift+Z")
+                                   << QStringList{"inserted 'a' at 0", "caret 1", "inserted 'b' at 1",  "caret 2",
+                                                  "removed 'ab' at 0", "caret 0", "inserted 'ab' at 0", "caret 2"};
+  }
+  void noticesOfTheCaretTheSelectionAndEdits() {
+    QFETCH(QString, steps);
+    QFETCH(QStringList, notices);
+    ShownView shown(kText);
+    auto recorder = std::make_shared<NoticeRecorder>();
+    shown->setScreenReaderNotices(recorder);
+    play(&shown.view(), steps);
+    QCOMPARE(recorder->notices, notices);
+  }
+
+  // A new text is one update of the whole, without the texts, which may be long; the caret
+  // moves to its start.
+  void aNewTextIsOneNotice() {
+    ShownView shown(kText);
+    QTest::keyClick(&shown.view(), Qt::Key_End);
+    auto recorder = std::make_shared<NoticeRecorder>();
+    shown->setScreenReaderNotices(recorder);
+    shown->setSource(std::make_shared<CountingSource>(4'000'000));
+    QCOMPARE(recorder->notices, (QStringList{"replaced '' by '' at 0", "caret 0"}));
+  }
+
+  void answersFromTheLinesAQuestionConcerns() {
+    auto source = std::make_shared<CountingSource>(1'000'000);
+    ShownView shown;
+    shown->setSource(source);
+    QTest::qWait(0);
+    shown->setScreenReaderNotices(std::make_shared<NoticeRecorder>());
+    source->resetReads();
+    QAccessibleTextInterface* text = textOf(&shown.view());
+    text->setCursorPosition(1000);
+    QTest::keyClick(&shown.view(), Qt::Key_Down);
+    int start = 0, end = 0;
+    QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::ParagraphBoundary, &start, &end),
+             CountingSource::lineText(shown->textCursorPosition().line));
+    const int caret = text->cursorPosition();
+    QCOMPARE(text->textAfterOffset(caret, QAccessible::CharBoundary, &start, &end), text->text(caret + 1, caret + 2));
+    QCOMPARE(text->textBeforeOffset(caret, QAccessible::CharBoundary, &start, &end), text->text(caret - 1, caret));
+    QCOMPARE(text->text(0, 12), CountingSource::lineText(0).left(12));
+    QVERIFY(!text->characterRect(text->cursorPosition()).isEmpty());
+    // Lines near those asked about, a few thousand reads at most, never the whole text.
+    QVERIFY2(source->reads() < 10'000, qPrintable(QString::number(source->reads())));
+  }
+};
+
+QTEST_MAIN(ResultsViewAccessibilityTest)
+#include "results_view_accessibility_test.moc"

@@ -1,0 +1,358 @@
+// The results view against the toolkit's own plain text edit: the same keys and clicks, played on
+// both with the same text at the same size and font, must leave the same text, caret and selection.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTextBlock>
+#include <cstdlib>
+#include <random>
+
+#include "ui/ResultsView.h"
+
+using quorvane::ui::ResultsView;
+
+namespace {
+
+// Spell lines as the results show them, with lines long enough to wrap, tabs, punctuation,
+// runs of spaces and empty lines; more lines than the area shows at once.
+QString spellText() {
+  QStringList lines{
+      "Lt\tElectricity",
+      "Fireball,12,ElFi Co",
+      "Wall of Flame, a very long line that wraps over several visual lines of the area, 40, ElFi Co Su",
+      "",
+      "Bone Ward,8,ne",
+      "== Heading ==",
+      "Ember Shield,15,he firewall   and    spaces",
+      "",
+      "",
+      "Raise Dead,300,ne su",
+      "beta,1,x",
+      "Averyveryverylongwordwithoutanyspacethatmustbreakanywhereinsidethearea,5,x",
+      "Gamma,1,x",
+  };
+  for (int i = 0; i < 30; ++i) lines << QStringLiteral("Spell number %1,%2,al ne Co").arg(i).arg(i * 7);
+  lines << "The last line, without a line break";
+  return lines.join(u'\n');
+}
+
+struct State {
+  QString text;
+  int caret = 0;
+  int anchor = 0;
+  QRect caretRect;  // on screen, so that both must have scrolled alike
+  // Both scroll by whole pixels and keep what a scroll leaves over a whole pixel; where an edit
+  // takes away the top line, what the plain text edit keeps of it follows its own bookkeeping,
+  // so that the caret may then stand one pixel higher or lower.
+  bool operator==(const State& other) const {
+    const QRect& a = caretRect;
+    const QRect& b = other.caretRect;
+    const bool sameCaretRect =
+        a.isEmpty() == b.isEmpty() && a.x() == b.x() && a.size() == b.size() && std::abs(a.y() - b.y()) <= 1;
+    return text == other.text && caret == other.caret && anchor == other.anchor && sameCaretRect;
+  }
+};
+
+QString describe(const State& state) {
+  const QRect& rect = state.caretRect;
+  return QStringLiteral("caret %1, anchor %2, caret at %3,%4 %5x%6, text %7 characters")
+      .arg(state.caret)
+      .arg(state.anchor)
+      .arg(rect.x())
+      .arg(rect.y())
+      .arg(rect.width())
+      .arg(rect.height())
+      .arg(state.text.size());
+}
+
+// A results view and a plain text edit, side by side in one window, alike in all that counts.
+class Pair {
+ public:
+  explicit Pair(const QString& text) {
+    window_.resize(2 * kSize.width() + 20, kSize.height() + 20);
+    plain_ = new QPlainTextEdit(&window_);
+    plain_->setGeometry({{0, 0}, kSize});
+    plain_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    plain_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
+    plain_->setTabChangesFocus(true);
+    plain_->setPlainText(text);
+    // The plain text edit lays out its lines when it first needs them and counts one not laid
+    // out yet as a single visual line, so that its scroll range can run past the text's end;
+    // laid out from the start, it keeps the exact range the view keeps.
+    QTextDocument* document = plain_->document();
+    for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
+      document->documentLayout()->blockBoundingRect(block);
+    }
+    view_ = new ResultsView(&window_);
+    view_->setGeometry({{kSize.width() + 10, 0}, kSize});
+    view_->setPlainText(text);
+    window_.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window_));
+    QCOMPARE(view_->viewport()->size(), plain_->viewport()->size());
+  }
+
+  State viewState() const {
+    return {view_->toPlainText(), static_cast<int>(view_->offsetOf(view_->textCursorPosition())),
+            static_cast<int>(view_->offsetOf(view_->anchorPosition())), onScreen(view_->cursorRect())};
+  }
+  State plainState() const {
+    const QTextCursor cursor = plain_->textCursor();
+    return {plain_->toPlainText(), cursor.position(), cursor.anchor(), onScreen(plain_->cursorRect())};
+  }
+
+  // Plays one step on both, each with the keyboard focus as a user's would be.
+  void play(const QString& step) {
+    playOn(plain_, step);
+    playOn(view_, step);
+  }
+
+ private:
+  static constexpr QSize kSize{220, 170};
+
+  // Where the caret is, when it is on screen.
+  QRect onScreen(QRect caret) const { return caret.intersects(view_->viewport()->rect()) ? caret : QRect(); }
+
+  static QPoint pointOf(const QString& text) {
+    const QStringList xy = text.split(u',');
+    return {xy.at(0).toInt(), xy.at(1).toInt()};
+  }
+
+  // The events of a double-click: the first click, then the second press, which comes as a
+  // double-click; the button is still down afterwards.
+  static void doubleClick(QWidget* viewport, QPoint point) {
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, point);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
+  }
+
+  // A step: "'text'" types the text; "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y"
+  // (a triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the
+  // viewport; anything else is a key sequence.
+  static void playOn(QAbstractScrollArea* editor, const QString& step) {
+    editor->setFocus();
+    QWidget* viewport = editor->viewport();
+    const QStringList words = step.split(u' ');
+    if (step.startsWith(u'\'')) {
+      QTest::keyClicks(editor, step.mid(1, step.size() - 2));
+    } else if (words.at(0) == u"click") {
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
+    } else if (words.at(0) == u"shift-click") {
+      QTest::mouseClick(viewport, Qt::LeftButton, Qt::ShiftModifier, pointOf(words.at(1)));
+    } else if (words.at(0) == u"dclick") {
+      doubleClick(viewport, pointOf(words.at(1)));
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
+    } else if (words.at(0) == u"tclick") {
+      doubleClick(viewport, pointOf(words.at(1)));
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
+      QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
+    } else if (words.at(0) == u"dclick-drag") {
+      doubleClick(viewport, pointOf(words.at(1)));
+      QTest::mouseMove(viewport, pointOf(words.at(2)));
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOf(words.at(2)));
+    } else if (words.at(0) == u"drag") {
+      QTest::mousePress(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
+      QTest::mouseMove(viewport, pointOf(words.at(2)));
+      QTest::mouseRelease(viewport, Qt::LeftButton, {}, pointOf(words.at(2)));
+    } else {
+      QTest::keySequence(editor, QKeySequence(step));
+    }
+  }
+
+  QWidget window_;
+  QPlainTextEdit* plain_ = nullptr;
+  ResultsView* view_ = nullptr;
+};
+
+// Two quirks of the plain text edit's undo that the view does not copy: undoing a paste made at
+// the very start of the text puts the caret at the start of the second line, and in an emptied
+// text a line break typed and undone takes the undo steps before it with it. Sequences skip the
+// steps that would lead there.
+bool leadsToUndoQuirk(const QString& step, const State& state) {
+  const bool pasteAtStart = step == u"Ctrl+V" && state.caret == 0 && state.anchor == 0;
+  const bool lineBreakInEmptyText = step == u"Return" && state.text.isEmpty();
+  return pasteAtStart || lineBreakInEmptyText;
+}
+
+// Plays the steps on both and fails at the first one after which they differ.
+void playBoth(const QString& text, const QStringList& steps) {
+  QGuiApplication::clipboard()->setText(QStringLiteral("pasted\ntext"));
+  Pair pair(text);
+  if (QTest::currentTestFailed()) return;
+  QCOMPARE(pair.viewState(), pair.plainState());
+  for (qsizetype index = 0; index < steps.size(); ++index) {
+    if (leadsToUndoQuirk(steps.at(index), pair.viewState())) continue;
+    pair.play(steps.at(index));
+    const State view = pair.viewState();
+    const State plain = pair.plainState();
+    if (view != plain) {
+      QFAIL(qPrintable(QStringLiteral("after step %1 of [%2]:\n  view:  %3\n  plain: %4%5")
+                           .arg(index + 1)
+                           .arg(steps.mid(0, index + 1).join(QStringLiteral(" | ")))
+                           .arg(describe(view), describe(plain),
+                                view.text == plain.text ? QString() : QStringLiteral("\n  texts differ"))));
+    }
+  }
+}
+
+// What a user may do, for the random sequences.
+const QStringList kVocabulary{
+    "Left",
+    "Right",
+    "Up",
+    "Down",
+    "Home",
+    "End",
+    "PgUp",
+    "PgDown",
+    "Ctrl+Left",
+    "Ctrl+Right",
+    "Ctrl+Home",
+    "Ctrl+End",
+    "Shift+Left",
+    "Shift+Right",
+    "Shift+Up",
+    "Shift+Down",
+    "Shift+Home",
+    "Shift+End",
+    "Shift+PgUp",
+    "Shift+PgDown",
+    "Ctrl+Shift+Left",
+    "Ctrl+Shift+Right",
+    "Ctrl+Shift+Home",
+    "Ctrl+Shift+End",
+    "Backspace",
+    "Del",
+    "Return",
+    "Ctrl+Backspace",
+    "Ctrl+Del",
+    "Ctrl+K",
+    "Ctrl+Z",
+    "Ctrl+Shift+Z",
+    "Ctrl+Y",
+    "Ctrl+X",
+    "Ctrl+C",
+    "Ctrl+V",
+    "Ctrl+A",
+    "'a'",
+    "'b'",
+    "' '",
+    "'x.y'",
+    "','",
+    "'ab cd'",
+};
+
+QString randomStep(std::mt19937& random) {
+  std::uniform_int_distribution<int> kind(0, 9);
+  std::uniform_int_distribution<int> x(0, 200);
+  std::uniform_int_distribution<int> y(0, 160);
+  const auto point = [&] { return QStringLiteral("%1,%2").arg(x(random)).arg(y(random)); };
+  switch (kind(random)) {
+    case 0:
+      return QStringLiteral("click ") + point();
+    case 1: {
+      switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+        case 0:
+          return QStringLiteral("shift-click ") + point();
+        case 1:
+          return QStringLiteral("dclick ") + point();
+        case 2:
+          return QStringLiteral("tclick ") + point();
+        case 3:
+          return QStringLiteral("dclick-drag ") + point() + u' ' + point();
+        default:
+          return QStringLiteral("drag ") + point() + u' ' + point();
+      }
+    }
+    default:
+      return kVocabulary.at(std::uniform_int_distribution<qsizetype>(0, kVocabulary.size() - 1)(random));
+  }
+}
+
+}  // namespace
+
+class ResultsViewDifferentialTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void sameAsPlainTextEdit_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("steps");
+    const QString text = spellText();
+    const QString word = QStringLiteral("Fireball,12,ElFi Co");
+    QTest::newRow("characters and lines") << text << QStringList{"Right", "Right", "Down", "Down", "Left", "Up"};
+    QTest::newRow("words") << text << QStringList{"Ctrl+Right", "Ctrl+Right",       "Ctrl+Right",     "Ctrl+Right",
+                                                  "Ctrl+Left",  "Ctrl+Shift+Right", "Ctrl+Shift+Left"};
+    QTest::newRow("through wrapped lines")
+        << text << QStringList{"Down", "Down", "End", "Down", "Down", "Home", "Down", "Down", "Up", "Up", "Up"};
+    QTest::newRow("the column kept over short lines")
+        << text << QStringList{"Down", "Down", "End", "Down", "Down", "Down", "Down", "Down", "Up"};
+    QTest::newRow("line start and end") << text << QStringList{"Down",      "Down",       "Right", "End", "Home",
+                                                               "Shift+End", "Shift+Home", "End",   "End"};
+    QTest::newRow("text start and end") << text
+                                        << QStringList{"Ctrl+End", "Ctrl+Shift+Home", "Ctrl+End", "Shift+Up",
+                                                       "Ctrl+Home"};
+    QTest::newRow("pages") << text << QStringList{"PgDown", "PgDown", "PgDown", "PgUp", "Shift+PgDown", "PgDown",
+                                                  "PgDown", "PgDown", "PgDown", "PgUp", "PgUp"};
+    QTest::newRow("selection collapses to the side moved to")
+        << text << QStringList{"Shift+Right", "Shift+Right", "Right", "Shift+Left", "Shift+Left",
+                               "Left",        "Shift+Down",  "Left",  "Shift+Down", "Down"};
+    QTest::newRow("typing over a selection")
+        << text << QStringList{"Ctrl+Shift+Right", "'New'", "Ctrl+Z", "Ctrl+Z", "Ctrl+Shift+Z"};
+    QTest::newRow("typing is undone as one step")
+        << text << QStringList{"'abc def'", "Left", "'x'", "Ctrl+Z", "Ctrl+Z", "Ctrl+Y", "Ctrl+Y"};
+    QTest::newRow("backspace and delete in a row")
+        << text << QStringList{"End", "Backspace", "Backspace", "Backspace", "Ctrl+Z",      "Home",
+                               "Del", "Del",       "Ctrl+Z",    "Ctrl+Z",    "Ctrl+Shift+Z"};
+    QTest::newRow("backspace joins lines")
+        << text << QStringList{"Down", "Backspace", "Backspace", "Ctrl+Z", "End", "Del", "Ctrl+Z", "Ctrl+Y"};
+    QTest::newRow("enter starts a new line")
+        << text << QStringList{"Right", "Right", "Return", "Return", "'x'", "Ctrl+Z", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("words deleted") << text << QStringList{"Ctrl+Right", "Ctrl+Del", "Ctrl+Backspace",
+                                                          "Ctrl+Z",     "Ctrl+K",   "Ctrl+Z"};
+    QTest::newRow("cut and paste") << text << QStringList{"Shift+Down", "Ctrl+X", "Down",   "Ctrl+V",      "Ctrl+V",
+                                                          "Ctrl+Z",     "Ctrl+Z", "Ctrl+Z", "Ctrl+Shift+Z"};
+    QTest::newRow("paste of several lines") << text << QStringList{"Ctrl+End", "Ctrl+V", "Ctrl+Z"};
+    QTest::newRow("select all and type") << text
+                                         << QStringList{"Ctrl+A", "'x'", "Backspace", "Ctrl+Z", "Ctrl+Z", "Ctrl+End"};
+    QTest::newRow("mouse") << text
+                           << QStringList{"click 60,30", "shift-click 100,80", "click 150,5", "drag 20,40 120,100",
+                                          "drag 120,100 10,10"};
+    QTest::newRow("double-click selects a word")
+        << text << QStringList{"dclick 30,8", "'spell'", "dclick 100,50", "Shift+Right"};
+    QTest::newRow("a triple click selects a line") << text << QStringList{"tclick 40,22", "Shift+Right", "tclick 5,60"};
+    QTest::newRow("a double-click and drag selects words")
+        << text << QStringList{"dclick-drag 60,22 150,60", "dclick-drag 100,60 20,8", "dclick-drag 30,8 35,9"};
+    QTest::newRow("a drag from the selection")
+        << text << QStringList{"drag 20,8 100,40", "drag 40,8 150,100", "drag 20,8 100,40", "drag 100,40 5,5"};
+    QTest::newRow("click past the end of a line") << text << QStringList{"click 210,8", "click 5,150"};
+    QTest::newRow("edits in a one-line text")
+        << word << QStringList{"End", "Shift+Ctrl+Left", "Del", "Return", "Backspace", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("an empty text") << QString() << QStringList{"Backspace", "Del",    "'a'",    "Return",
+                                                               "Up",        "Ctrl+A", "Ctrl+X", "Ctrl+Z"};
+  }
+  void sameAsPlainTextEdit() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, steps);
+    playBoth(text, steps);
+  }
+
+  // Random steps from a fixed seed each, so that a failure comes back the same.
+  void randomSequencesSameAsPlainTextEdit_data() {
+    QTest::addColumn<QStringList>("steps");
+    for (unsigned seed = 1; seed <= 300; ++seed) {
+      std::mt19937 random(seed);
+      QStringList steps;
+      for (int i = 0; i < 40; ++i) steps << randomStep(random);
+      QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << steps;
+    }
+  }
+  void randomSequencesSameAsPlainTextEdit() {
+    QFETCH(QStringList, steps);
+    playBoth(spellText(), steps);
+  }
+};
+
+QTEST_MAIN(ResultsViewDifferentialTest)
+#include "results_view_differential_test.moc"

@@ -1,0 +1,282 @@
+// The results view's editing as a user meets it: undo and redo, the clipboard and the primary
+// selection, the context menu, input methods, Tab leaving the view, and the lines it is given.
+
+#include <QApplication>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QInputMethodEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QShortcut>
+#include <QTest>
+
+#include "ShownView.h"
+
+using quorvane::test::ShownView;
+using quorvane::ui::PrimarySelection;
+using quorvane::ui::ResultsView;
+using quorvane::ui::TextPosition;
+
+namespace {
+
+// A primary selection of the test's own, for a platform that has none.
+class RecordingSelection : public PrimarySelection {
+ public:
+  bool available() const override { return true; }
+  QString text() const override { return text_; }
+  void setText(const QString& text) override { text_ = text; }
+
+ private:
+  QString text_;
+};
+
+void type(ResultsView& view, const QString& steps) {
+  for (const QString& step : steps.split(u'|')) {
+    if (step.startsWith(u'\'')) {
+      QTest::keyClicks(&view, step.mid(1, step.size() - 2));
+    } else {
+      QTest::keySequence(&view, QKeySequence(step));
+    }
+  }
+}
+
+// Opens the context menu where the caret is, as a right click there would.
+QMenu* openContextMenu(ResultsView& view) {
+  const QPoint at = view.cursorRect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, at, view.viewport()->mapToGlobal(at));
+  QApplication::sendEvent(view.viewport(), &event);
+  QMenu* menu = view.findChild<QMenu*>();
+  if (menu && !QTest::qWaitForWindowExposed(menu)) return nullptr;
+  return menu;
+}
+
+QAction* action(QMenu* menu, const char* name) { return menu->findChild<QAction*>(QString::fromLatin1(name)); }
+
+// Chooses an entry of the context menu with the mouse.
+void choose(ResultsView& view, const char* name) {
+  QMenu* menu = openContextMenu(view);
+  QVERIFY(menu);
+  QAction* chosen = action(menu, name);
+  QVERIFY(chosen && chosen->isEnabled());
+  QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
+  QTRY_VERIFY(!view.findChild<QMenu*>());
+}
+
+}  // namespace
+
+class ResultsViewEditingTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void init() { QGuiApplication::clipboard()->clear(); }
+
+  void undoAndRedoWalkThroughTheEdits() {
+    ShownView shown(QStringLiteral("Fireball,12,ElFi"));
+    ResultsView& view = shown.view();
+    QGuiApplication::clipboard()->setText(QStringLiteral("pasted"));
+    type(view, QStringLiteral("End|' Co'|Return|'Bolt'|Backspace|Backspace|Home|Ctrl+V"));
+    const QStringList texts{
+        "Fireball,12,ElFi",          "Fireball,12,ElFi Co",     "Fireball,12,ElFi Co\n",
+        "Fireball,12,ElFi Co\nBolt", "Fireball,12,ElFi Co\nBo", "Fireball,12,ElFi Co\npastedBo",
+    };
+    QCOMPARE(view.toPlainText(), texts.back());
+    for (qsizetype i = texts.size() - 2; i >= 0; --i) {
+      QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+      QCOMPARE(view.toPlainText(), texts.at(i));
+    }
+    QVERIFY(!view.canUndo());
+    QCOMPARE(view.textCursorPosition(), (TextPosition{0, 16}));
+    for (qsizetype i = 1; i < texts.size(); ++i) {
+      QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+      QCOMPARE(view.toPlainText(), texts.at(i));
+    }
+    QVERIFY(!view.canRedo());
+    QCOMPARE(view.textCursorPosition(), (TextPosition{1, 6}));
+  }
+
+  void anEditAfterAnUndoDropsTheRedo() {
+    ShownView shown(QStringLiteral("Bolt"));
+    type(shown.view(), QStringLiteral("End|'s'|Ctrl+Z|'!'"));
+    QVERIFY(!shown->canRedo());
+    QTest::keyClick(&shown.view(), Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Bolt!"));
+  }
+
+  void copyCutAndPaste() {
+    ShownView shown(QStringLiteral("Fireball,12,ElFi\nBone Ward,8,ne"));
+    ResultsView& view = shown.view();
+    QClipboard* clipboard = QGuiApplication::clipboard();
+    type(view, QStringLiteral("Shift+End|Ctrl+C"));
+    QCOMPARE(clipboard->text(), QStringLiteral("Fireball,12,ElFi"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\nBone Ward,8,ne"));
+    type(view, QStringLiteral("Ctrl+A|Ctrl+C"));
+    QCOMPARE(clipboard->text(), QStringLiteral("Fireball,12,ElFi\nBone Ward,8,ne"));
+    type(view, QStringLiteral("Ctrl+End|Shift+Home|Ctrl+X"));
+    QCOMPARE(clipboard->text(), QStringLiteral("Bone Ward,8,ne"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\n"));
+    // Pasted line breaks of any platform part lines.
+    clipboard->setText(QStringLiteral("a\r\nb\rc"));
+    QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(view.lineCount(), 4);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\na\nb\nc"));
+    QCOMPARE(view.textCursorPosition(), (TextPosition{3, 1}));
+  }
+
+  void selectedTextGoesToThePrimarySelectionAndAMiddleClickPastesIt() {
+    ShownView shown(QStringLiteral("Fireball,12,ElFi\nBone Ward,8,ne"));
+    ResultsView& view = shown.view();
+    auto selection = std::make_shared<RecordingSelection>();
+    view.setPrimarySelection(selection);
+    QWidget* viewport = view.viewport();
+    const QPoint lineStart(4, 10);
+    QTest::mousePress(viewport, Qt::LeftButton, {}, lineStart);
+    QTest::mouseMove(viewport, QPoint(viewport->width() - 5, 10));
+    QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 5, 10));
+    QCOMPARE(selection->text(), QStringLiteral("Fireball,12,ElFi"));
+    type(view, QStringLiteral("Ctrl+End|Shift+Left|Shift+Left"));
+    QCOMPARE(selection->text(), QStringLiteral("ne"));
+    // The middle click pastes where it points, not where the caret is.
+    QTest::mouseClick(viewport, Qt::MiddleButton, {}, lineStart);
+    QCOMPARE(view.toPlainText(), QStringLiteral("neFireball,12,ElFi\nBone Ward,8,ne"));
+    QCOMPARE(view.textCursorPosition(), (TextPosition{0, 2}));
+  }
+
+  void withoutAPrimarySelectionAMiddleClickPastesNothing() {
+    ShownView shown(QStringLiteral("Fireball"));
+    QGuiApplication::clipboard()->setText(QStringLiteral("clipboard"));
+    QTest::mouseClick(shown->viewport(), Qt::MiddleButton, {}, QPoint(4, 10));
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Fireball"));
+  }
+
+  void theContextMenuOffersWhatApplies() {
+    ShownView shown(QStringLiteral("Alpha Beta"));
+    QMenu* menu = openContextMenu(shown.view());
+    QVERIFY(menu);
+    const QStringList names{"edit-undo",  "edit-redo",   "edit-cut",  "edit-copy",
+                            "edit-paste", "edit-delete", "select-all"};
+    QStringList labels;
+    QStringList enabled;
+    for (const QString& name : names) {
+      QAction* entry = action(menu, qPrintable(name));
+      QVERIFY2(entry, qPrintable(name));
+      labels << entry->text().section(u'\t', 0, 0);
+      if (entry->isEnabled()) enabled << name;
+    }
+    QCOMPARE(labels, (QStringList{"&Undo", "&Redo", "Cu&t", "&Copy", "&Paste", "Delete", "Select All"}));
+    QCOMPARE(enabled, QStringList{"select-all"});
+    QCOMPARE(action(menu, "edit-undo")->text().section(u'\t', 1), QKeySequence(QKeySequence::Undo).toString());
+    menu->close();
+  }
+
+  void theContextMenusEntriesDoWhatTheySay() {
+    ShownView shown(QStringLiteral("Alpha Beta"));
+    ResultsView& view = shown.view();
+    QTest::keyClick(&view, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    choose(view, "edit-cut");
+    QCOMPARE(view.toPlainText(), QStringLiteral("Beta"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Alpha "));
+    choose(view, "edit-undo");
+    QCOMPARE(view.toPlainText(), QStringLiteral("Alpha Beta"));
+    choose(view, "edit-redo");
+    QCOMPARE(view.toPlainText(), QStringLiteral("Beta"));
+    QTest::keyClick(&view, Qt::Key_End);
+    choose(view, "edit-paste");
+    QCOMPARE(view.toPlainText(), QStringLiteral("BetaAlpha "));
+    choose(view, "select-all");
+    QCOMPARE(view.selectedText(), QStringLiteral("BetaAlpha "));
+    QGuiApplication::clipboard()->clear();
+    choose(view, "edit-copy");
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("BetaAlpha "));
+    choose(view, "edit-delete");
+    QCOMPARE(view.toPlainText(), QString());
+  }
+
+  void inputMethodsComposeAtTheCaretAndCommitAsTyped() {
+    ShownView shown(QStringLiteral("Fire,12"));
+    ResultsView& view = shown.view();
+    QTest::keyClick(&view, Qt::Key_Right);
+    QTest::keyClick(&view, Qt::Key_Right);
+    QVERIFY(view.inputMethodQuery(Qt::ImEnabled).toBool());
+    QCOMPARE(view.inputMethodQuery(Qt::ImSurroundingText).toString(), QStringLiteral("Fire,12"));
+    QCOMPARE(view.inputMethodQuery(Qt::ImCursorPosition).toInt(), 2);
+    QCOMPARE(view.inputMethodQuery(Qt::ImCursorRectangle).toRect(), view.cursorRect());
+
+    QInputMethodEvent composing(QStringLiteral("ka"), {});
+    QApplication::sendEvent(&view, &composing);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fire,12"));
+    QInputMethodEvent committed;
+    committed.setCommitString(QStringLiteral("\u304B"));
+    QApplication::sendEvent(&view, &committed);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fi\u304Bre,12"));
+    QCOMPARE(view.textCursorPosition(), (TextPosition{0, 3}));
+
+    // A commit may replace text next to the caret.
+    QInputMethodEvent replacing;
+    replacing.setCommitString(QStringLiteral("I"), -2, 1);
+    QApplication::sendEvent(&view, &replacing);
+    QCOMPARE(view.toPlainText(), QStringLiteral("FI\u304Bre,12"));
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fire,12"));
+  }
+
+  void tabLeavesTheViewAndShiftTabComesBack() {
+    QWidget window;
+    auto* before = new QLineEdit(&window);
+    auto* view = new ResultsView(&window);
+    auto* after = new QLineEdit(&window);
+    view->setGeometry(0, 30, 200, 100);
+    after->move(0, 140);
+    view->setPlainText(QStringLiteral("Fireball,12,ElFi"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    view->setFocus();
+    QTest::keyClick(view, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), after);
+    QTest::keyClick(after, Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), view);
+    QTest::keyClick(view, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), before);
+    QCOMPARE(view->toPlainText(), QStringLiteral("Fireball,12,ElFi"));
+  }
+
+  void theViewsKeysAreNoShortcutsOfTheWindow() {
+    ShownView shown(QStringLiteral("Bolt"));
+    int fired = 0;
+    for (const char* keys : {"Ctrl+Z", "Ctrl+A", "End", "X", "Alt+S"}) {
+      auto* shortcut = new QShortcut(QKeySequence(QString::fromLatin1(keys)), &shown.window());
+      QObject::connect(shortcut, &QShortcut::activated, [&fired] { ++fired; });
+    }
+    type(shown.view(), QStringLiteral("End|'x'|Ctrl+Z|Ctrl+A"));
+    QCOMPARE(fired, 0);
+    QCOMPARE(shown->toPlainText(), QStringLiteral("Bolt"));
+    QCOMPARE(shown->selectedText(), QStringLiteral("Bolt"));
+    // Mnemonics and the like stay the window's.
+    QTest::keyClick(&shown.view(), Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(fired, 1);
+  }
+
+  void theLinesItIsGivenAreTheLinesItHas_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("design-time lines")
+        << QStringLiteral("Lt\tElectricity\nLu\tLunar magic\nSo\tSound-based magic\nTi\tTime magic\nTr\tTravel magic")
+        << QStringList{"Lt\tElectricity", "Lu\tLunar magic", "So\tSound-based magic", "Ti\tTime magic",
+                       "Tr\tTravel magic"};
+    QTest::newRow("empty lines kept") << QStringLiteral("\na\n\n") << QStringList{"", "a", "", ""};
+    QTest::newRow("no text is one empty line") << QString() << QStringList{""};
+  }
+  void theLinesItIsGivenAreTheLinesItHas() {
+    QFETCH(QString, text);
+    QFETCH(QStringList, lines);
+    ShownView shown(text);
+    QCOMPARE(shown->lineCount(), lines.size());
+    QStringList read;
+    for (qsizetype i = 0; i < shown->lineCount(); ++i) read << shown->lineText(i);
+    QCOMPARE(read, lines);
+    QCOMPARE(shown->toPlainText(), text);
+  }
+};
+
+QTEST_MAIN(ResultsViewEditingTest)
+#include "results_view_editing_test.moc"

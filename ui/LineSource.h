@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace quorvane::ui {
+
+// The lines a results view shows, read on demand; the view asks only for lines it lays out.
+class LineSource {
+ public:
+  virtual ~LineSource() = default;
+  virtual qsizetype lineCount() const = 0;
+  virtual QString line(qsizetype index) const = 0;  // without any line break
+};
+
+// A source holding its lines in a string list.
+class StringListSource : public LineSource {
+ public:
+  explicit StringListSource(QStringList lines) : lines_(std::move(lines)) {}
+  qsizetype lineCount() const override { return lines_.size(); }
+  QString line(qsizetype index) const override { return lines_.at(index); }
+
+ private:
+  QStringList lines_;
+};
+
+}  // namespace quorvane::ui

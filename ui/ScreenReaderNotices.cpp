@@ -1,0 +1,11 @@
+#include "ui/ScreenReaderNotices.h"
+
+#include <QAccessible>
+
+namespace quorvane::ui {
+
+bool ScreenReaderNotices::listening() const { return QAccessible::isActive(); }
+
+void ScreenReaderNotices::send(QAccessibleEvent& notice) { QAccessible::updateAccessibility(&notice); }
+
+}  // namespace quorvane::ui
