@@ -7,7 +7,6 @@
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <exception>
@@ -17,11 +16,12 @@
 #include "ui/BusyCursor.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/ResultsView.h"
 #include "ui/SpinEdit.h"
-#include "ui/UpdatesSuspended.h"
 #include "window/Application.h"
 #include "window/DesignScale.h"
 #include "window/FailureBox.h"
+#include "window/HitLinesSource.h"
 
 namespace quorvane {
 
@@ -34,25 +34,6 @@ const std::array<QCheckBox* TSpellfm::*, kCategoryCount> TSpellfm::kCategoryBoxe
     &TSpellfm::cbGo,   &TSpellfm::cbHe,   &TSpellfm::cbIc,   &TSpellfm::cbLi,   &TSpellfm::cbLt,
     &TSpellfm::cbLu,   &TSpellfm::cbSo,   &TSpellfm::cbTi,   &TSpellfm::cbTr,
 };
-
-namespace {
-
-// The hit lines joined by line feeds, decoded straight into the string the results area takes.
-QString displayText(const Search& search, const HitLines& hits) {
-  std::string joined;
-  std::string scratch;
-  for (std::size_t k = 0; k < hits.count(); ++k) {
-    if (k > 0) joined.push_back('\n');
-    joined.append(search.hitLine(hits.lines[k], hits.order, scratch));
-  }
-  QString text(static_cast<qsizetype>(joined.size()), Qt::Uninitialized);
-  const std::size_t length =
-      writeDisplayText(joined, search.spellLines().encoding(), reinterpret_cast<char16_t*>(text.data()));
-  text.truncate(static_cast<qsizetype>(length));
-  return text;
-}
-
-}  // namespace
 
 TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox,
                    std::chrono::milliseconds progressDelay)
@@ -109,7 +90,7 @@ void TSpellfm::FormCreate(QObject*) {
     startCancelled_ = true;
     return;
   }
-  search_ = std::make_unique<Search>();
+  search_ = std::make_shared<Search>();
   const ui::BusyCursor busy;
   // A load that stops part-way keeps the lines read before; they are shown as after a whole load,
   // and then the error box says why the rest is missing.
@@ -149,9 +130,10 @@ void TSpellfm::search() {
   // After FormClose there is nothing left to search.
   if (!search_) return;
   const ui::BusyCursor busy;
-  const HitLines& hits = search_->RunSearch(criteria());
-  showHits(hits);
-  Statuspanel->setText(QString::fromStdString(statusText(hits.count())));
+  HitLines hits = search_->RunSearch(criteria());
+  const std::size_t hitCount = hits.count();
+  showHits(std::move(hits));
+  Statuspanel->setText(QString::fromStdString(statusText(hitCount)));
 }
 
 SearchCriteria TSpellfm::criteria() const {
@@ -170,10 +152,9 @@ SearchCriteria TSpellfm::criteria() const {
   return criteria;
 }
 
-// All hit lines go in at once, with painting off; the area is repainted once afterwards.
-void TSpellfm::showHits(const HitLines& hits) {
-  const ui::UpdatesSuspended suspended(*ResultsMemo);
-  ResultsMemo->setPlainText(displayText(*search_, hits));
+// The area reads the hit lines it shows from the search and is repainted once.
+void TSpellfm::showHits(HitLines hits) {
+  ResultsMemo->setSource(std::make_shared<HitLinesSource>(search_, std::move(hits)));
 }
 
 }  // namespace quorvane

@@ -15,7 +15,6 @@ class QFrame;
 class QGroupBox;
 class QLabel;
 class QLineEdit;
-class QPlainTextEdit;
 class QPushButton;
 
 namespace quorvane {
@@ -28,6 +27,7 @@ namespace ui {
 class ErrorBox;
 class Panel;
 class RadioGroup;
+class ResultsView;
 class SpinEdit;
 }  // namespace ui
 
@@ -73,7 +73,7 @@ class TSpellfm : public QWidget {
   QPushButton* Button1 = nullptr;
   QCheckBox* cbAutoUpdate = nullptr;
   QPushButton* Button2 = nullptr;
-  QPlainTextEdit* ResultsMemo = nullptr;
+  ui::ResultsView* ResultsMemo = nullptr;
   QGroupBox* CatBox = nullptr;
   QFrame* Bevel1 = nullptr;
   QCheckBox* cbAl = nullptr;
@@ -139,12 +139,13 @@ class TSpellfm : public QWidget {
   void searchIfAutoUpdate();
   void search();
   // Replaces the results area's text with the hit lines, painted once.
-  void showHits(const HitLines& hits);
+  void showHits(HitLines hits);
 
   ui::OpenFileDialog& openFileDialog_;
   ui::ErrorBox& errorBox_;
-  // The spell lines, hit lines and wanted categories: created by FormCreate, freed by FormClose.
-  std::unique_ptr<Search> search_;
+  // The spell lines and wanted categories: created by FormCreate, let go by FormClose; the hit
+  // lines shown keep the search until the results area lets go of them.
+  std::shared_ptr<Search> search_;
   std::chrono::milliseconds progressDelay_;
   bool startCancelled_ = false;
 };

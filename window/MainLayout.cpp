@@ -5,7 +5,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QVBoxLayout>
@@ -14,6 +13,7 @@
 #include "ui/GroupBox.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/ResultsView.h"
 #include "ui/SpinEdit.h"
 #include "window/DesignScale.h"
 #include "window/Main.h"
@@ -71,12 +71,8 @@ void TSpellfm::createControls(const DesignScale& scale) {
   Panel1 = makeControl<ui::Panel>(this, "Panel1", ui::Panel::Bevel::Raised, ui::Panel::Bevel::None);
   createPanel1(scale);
 
-  ResultsMemo = makeControl<QPlainTextEdit>(this, "ResultsMemo");
+  ResultsMemo = makeControl<ui::ResultsView>(this, "ResultsMemo");
   ResultsMemo->setAccessibleName(QStringLiteral("Results"));
-  ResultsMemo->setLineWrapMode(QPlainTextEdit::WidgetWidth);
-  ResultsMemo->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  ResultsMemo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-  ResultsMemo->setTabChangesFocus(true);
   ResultsMemo->setPlainText(QString::fromLatin1(kDesignResults));
 
   CatBox = makeControl<ui::GroupBox>(this, "CatBox", QStringLiteral("Categories"));

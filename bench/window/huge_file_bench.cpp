@@ -9,14 +9,15 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <memory>
 #include <optional>
 
 #include "WindowFixture.h"
+#include "process_memory.h"
 #include "quorvane/search.h"
 #include "spell_file_generator.h"
+#include "ui/ResultsView.h"
 #include "ui/SpinEdit.h"
 #include "window/Main.h"
 
@@ -51,27 +52,11 @@ const SpellFile& hugeFile() {
   return file;
 }
 
-// Starts counting the peak of the program's resident memory afresh.
-void resetPeakMemory() {
-  QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-  if (!clearRefs.open(QIODevice::WriteOnly) || clearRefs.write("5") != 1) qFatal("cannot reset the memory peak");
-}
-
-// The peak of the program's resident memory since the last reset, in megabytes.
-double peakMegabytes() {
-  QFile status(QStringLiteral("/proc/self/status"));
-  if (!status.open(QIODevice::ReadOnly)) qFatal("cannot read /proc/self/status");
-  for (QByteArray line; !(line = status.readLine()).isEmpty();) {
-    if (line.startsWith("VmHWM:")) return line.mid(6).trimmed().split(' ').front().toDouble() / 1024;
-  }
-  qFatal("no VmHWM in /proc/self/status");
-}
-
 // A step's counters: the file's size and lines and the memory peak while the step ran.
 void reportFileAndPeak(benchmark::State& state) {
   state.counters["file_MB"] = static_cast<double>(QFile(hugeFile().path()).size()) / (1 << 20);
   state.counters["lines"] = static_cast<double>(kLineCount);
-  state.counters["peak_MB"] = peakMegabytes();
+  state.counters["peak_MB"] = quorvane::bench::peakResidentBytes() / (1 << 20);
 }
 
 // The main window started on the huge file, with bounds that let every line through.
@@ -99,7 +84,7 @@ void BM_Load(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     search.emplace();
-    resetPeakMemory();
+    quorvane::bench::resetPeakMemory();
     state.ResumeTiming();
     search->load(QFile::encodeName(hugeFile().path()).toStdString());
   }
@@ -114,13 +99,15 @@ void BM_StartUp(benchmark::State& state) {
   for (auto _ : state) {
     state.PauseTiming();
     started.reset();
-    resetPeakMemory();
+    quorvane::bench::resetPeakMemory();
     state.ResumeTiming();
     started = std::make_unique<StartedWindow>();
     started->show();
   }
-  state.counters["shown_lines"] = static_cast<double>(started->window().ResultsMemo->blockCount());
+  state.counters["shown_lines"] = static_cast<double>(started->window().ResultsMemo->lineCount());
   reportFileAndPeak(state);
+  state.counters["target_ms"] = 3000;
+  state.counters["target_peak_MB"] = 1024;
 }
 
 // The first "Start Search" after start-up with every line a hit: it works out the alphabetical
@@ -134,12 +121,12 @@ void BM_FirstSearchAndRefill(benchmark::State& state) {
     started = std::make_unique<StartedWindow>();
     started->window().MaxPoints->setValue(100000);
     started->show();
-    resetPeakMemory();
+    quorvane::bench::resetPeakMemory();
     state.ResumeTiming();
     started->window().Button1->click();
     settle();
   }
-  state.counters["shown_lines"] = static_cast<double>(started->window().ResultsMemo->blockCount());
+  state.counters["shown_lines"] = static_cast<double>(started->window().ResultsMemo->lineCount());
   reportFileAndPeak(state);
 }
 
@@ -151,12 +138,12 @@ void BM_LaterSearchAndRefill(benchmark::State& state) {
   started.show();
   started.window().Button1->click();
   settle();
-  resetPeakMemory();
+  quorvane::bench::resetPeakMemory();
   for (auto _ : state) {
     started.window().Button1->click();
     settle();
   }
-  state.counters["shown_lines"] = static_cast<double>(started.window().ResultsMemo->blockCount());
+  state.counters["shown_lines"] = static_cast<double>(started.window().ResultsMemo->lineCount());
   reportFileAndPeak(state);
 }
 

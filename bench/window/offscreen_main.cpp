@@ -4,6 +4,25 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "bench_application.h"
+
+namespace quorvane::bench {
+namespace {
+
+std::vector<std::function<void()>>& releases() {
+  static std::vector<std::function<void()>> pending;
+  return pending;
+}
+
+}  // namespace
+
+void releaseBeforeApplicationEnds(std::function<void()> release) { releases().push_back(std::move(release)); }
+
+}  // namespace quorvane::bench
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -12,5 +31,6 @@ int main(int argc, char** argv) {
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  for (const auto& release : quorvane::bench::releases()) release();
   return 0;
 }

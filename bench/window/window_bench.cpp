@@ -1,82 +1,181 @@
-// How long the main window takes to show a search's hits, beside the toolkit's own floor: one bare
-// setPlainText of the same text into a plain text edit of the same size and wrapping.
+// How long the main window takes from a user's action to the repainted window, on generated spell
+// lists of 16,000 to 1,000,000 lines, and the memory it holds with the largest one shown.
 
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
-#include <QPlainTextEdit>
+#include <QCheckBox>
+#include <QFileInfo>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QWidget>
 #include <map>
 #include <memory>
 
 #include "WindowFixture.h"
+#include "bench_application.h"
+#include "process_memory.h"
 #include "spell_file_generator.h"
+#include "ui/RadioGroup.h"
+#include "ui/ResultsView.h"
 #include "ui/SpinEdit.h"
 #include "window/Main.h"
 
 namespace {
 
 using quorvane::TSpellfm;
+using quorvane::test::RecordingErrorBox;
+using quorvane::test::ScriptedOpenFileDialog;
+using quorvane::test::SpellFile;
 
 // Delivers what is pending, painting included, as the event loop does after a handler.
 void settle() { QApplication::processEvents(); }
 
-// The main window on a generated spell file, with bounds that let every line through.
+void lineCounts(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("lines")->Arg(16'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+}
+
+// A generated spell file of each size, written once per run.
+const SpellFile& spellFile(std::int64_t lineCount) {
+  static std::map<std::int64_t, std::unique_ptr<SpellFile>> files;
+  auto& file = files[lineCount];
+  if (!file) {
+    file = std::make_unique<SpellFile>(QByteArray::fromStdString(
+        quorvane::bench::generateSpellFile(static_cast<std::size_t>(lineCount))));
+  }
+  return *file;
+}
+
+// The main window started on a generated file and shown, with bounds that let every line
+// through and Auto-Update ticked.
 class StartedWindow {
  public:
-  explicit StartedWindow(std::size_t lineCount)
-      : file_(QByteArray::fromStdString(quorvane::bench::generateSpellFile(lineCount))),
-        dialog_(file_.path()),
-        window_(dialog_, errorBox_) {
-    window_.MaxPoints->setValue(100000);
+  explicit StartedWindow(std::int64_t lineCount) : dialog_(spellFile(lineCount).path()), window_(dialog_, errorBox_) {
+    if (!errorBox_.shown.empty()) qFatal("%s", qPrintable(errorBox_.shown.front().text));
     window_.show();
-    window_.Button1->click();
     settle();
   }
   TSpellfm& window() { return window_; }
 
+  // Ready for keystrokes: every line in range, Auto-Update on, and both orders worked out by a
+  // search in each, ending in alphabetical order.
+  void prepareForTyping() {
+    window_.MaxPoints->setValue(100000);
+    if (!window_.cbAutoUpdate->isChecked()) window_.cbAutoUpdate->click();
+    window_.SortBy->item(1)->click();
+    window_.SortBy->item(0)->click();
+    settle();
+  }
+
  private:
-  quorvane::test::SpellFile file_;
-  quorvane::test::ScriptedOpenFileDialog dialog_;
-  quorvane::test::RecordingErrorBox errorBox_;
+  ScriptedOpenFileDialog dialog_;
+  RecordingErrorBox errorBox_;
   TSpellfm window_;
 };
 
-StartedWindow& startedWindow(std::size_t lineCount) {
-  static std::map<std::size_t, std::unique_ptr<StartedWindow>> windows;
+// One started window of each size, kept for the run and closed before the application ends.
+StartedWindow& startedWindow(std::int64_t lineCount) {
+  static std::map<std::int64_t, std::unique_ptr<StartedWindow>> windows;
+  static const bool releaseRegistered = [] {
+    quorvane::bench::releaseBeforeApplicationEnds([] { windows.clear(); });
+    return true;
+  }();
+  (void)releaseRegistered;
   auto& started = windows[lineCount];
-  if (!started) started = std::make_unique<StartedWindow>(lineCount);
+  if (!started) {
+    started = std::make_unique<StartedWindow>(lineCount);
+    started->prepareForTyping();
+  }
   return *started;
 }
 
-void BM_RefillAll(benchmark::State& state) {
-  TSpellfm& window = startedWindow(static_cast<std::size_t>(state.range(0))).window();
-  for (auto _ : state) {
-    window.Button1->click();
-    settle();
-  }
-  state.counters["lines"] = static_cast<double>(window.ResultsMemo->blockCount());
-}
-
-void BM_ToolkitFloor(benchmark::State& state) {
-  TSpellfm& window = startedWindow(static_cast<std::size_t>(state.range(0))).window();
-  const QString text = window.ResultsMemo->toPlainText();
-  QPlainTextEdit plain;
-  plain.setFont(window.ResultsMemo->font());
-  plain.setLineWrapMode(window.ResultsMemo->lineWrapMode());
-  plain.setHorizontalScrollBarPolicy(window.ResultsMemo->horizontalScrollBarPolicy());
-  plain.setVerticalScrollBarPolicy(window.ResultsMemo->verticalScrollBarPolicy());
-  plain.resize(window.ResultsMemo->size());
-  plain.show();
+// Times one keystroke into the name edit, from the key to the repainted window: `timed` is
+// typed with the clock running, `untimed` brings the edit back with it stopped.
+void timeKeystrokes(benchmark::State& state, const QString& prefix, Qt::Key timed, Qt::Key untimed) {
+  TSpellfm& window = startedWindow(state.range(0)).window();
+  window.NameEdit->setText(prefix);
   settle();
   for (auto _ : state) {
-    plain.setPlainText(text);
+    QTest::keyClick(window.NameEdit, timed);
     settle();
+    state.PauseTiming();
+    state.counters["hits"] = static_cast<double>(window.ResultsMemo->lineCount());
+    QTest::keyClick(window.NameEdit, untimed);
+    settle();
+    state.ResumeTiming();
   }
-  state.counters["lines"] = static_cast<double>(plain.blockCount());
+  state.counters["target_ms_at_1M"] = 16;
 }
 
-BENCHMARK(BM_RefillAll)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ToolkitFloor)->Arg(16000)->Arg(100000)->Unit(benchmark::kMillisecond);
+// Backspace turns "x" back into the empty filter: every line a hit.
+void BM_KeystrokeAll(benchmark::State& state) {
+  timeKeystrokes(state, QStringLiteral("x"), Qt::Key_Backspace, Qt::Key_X);
+}
+BENCHMARK(BM_KeystrokeAll)->Apply(lineCounts);
+
+// "fir" becomes "fire", which some of the names hold.
+void BM_KeystrokeNarrow(benchmark::State& state) {
+  timeKeystrokes(state, QStringLiteral("fir"), Qt::Key_E, Qt::Key_Backspace);
+}
+BENCHMARK(BM_KeystrokeNarrow)->Apply(lineCounts);
+
+// From creating the window, which asks for the file, loads it and fills the results area with
+// every line, to the window shown and painted.
+void BM_StartUp(benchmark::State& state) {
+  spellFile(state.range(0));
+  std::unique_ptr<StartedWindow> started;
+  for (auto _ : state) {
+    state.PauseTiming();
+    started.reset();
+    state.ResumeTiming();
+    started = std::make_unique<StartedWindow>(state.range(0));
+  }
+  state.counters["shown_lines"] = static_cast<double>(started->window().ResultsMemo->lineCount());
+  state.counters["target_ms_at_1M"] = 400;
+}
+BENCHMARK(BM_StartUp)->Apply(lineCounts);
+
+// Hiding and showing the window and resizing it, every line shown.
+void BM_ShowAndResize(benchmark::State& state) {
+  TSpellfm& window = startedWindow(state.range(0)).window();
+  const QSize size = window.size();
+  int step = 0;
+  for (auto _ : state) {
+    window.hide();
+    window.show();
+    window.resize(size + QSize(step % 2 * 40, step % 2 * 30));
+    ++step;
+    settle();
+  }
+  window.resize(size);
+  settle();
+  state.counters["target_ms_at_1M"] = 5;
+}
+BENCHMARK(BM_ShowAndResize)->Apply(lineCounts);
+
+// The resident memory at its peak while a window is started on the 1,000,000-line file, both
+// orders are worked out and a search shows every line, above that of a bare window, against the
+// file's size.
+void BM_PeakMemory(benchmark::State& state) {
+  constexpr std::int64_t kLines = 1'000'000;
+  const double fileBytes = static_cast<double>(QFileInfo(spellFile(kLines).path()).size());
+  double above = 0;
+  for (auto _ : state) {
+    QWidget bare;
+    bare.show();
+    settle();
+    quorvane::bench::resetPeakMemory();
+    const double bareBytes = quorvane::bench::residentBytes();
+    StartedWindow started(kLines);
+    started.prepareForTyping();
+    started.window().Button1->click();
+    settle();
+    above = quorvane::bench::peakResidentBytes() - bareBytes;
+  }
+  state.counters["peak_above_bare/file"] = above / fileBytes;
+  state.counters["target_peak_above_bare/file"] = 4;
+}
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

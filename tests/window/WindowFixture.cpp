@@ -1,10 +1,9 @@
 #include "WindowFixture.h"
 
 #include <QFile>
-#include <QPlainTextEdit>
 #include <QTest>
-#include <QTextBlock>
-#include <QTextDocument>
+
+#include "ui/ResultsView.h"
 
 namespace quorvane::test {
 
@@ -16,9 +15,9 @@ QStringList linesOf(const QByteArray& spells) {
 
 QStringList resultLines(const TSpellfm& window) {
   QStringList lines;
-  const QTextDocument& document = *window.ResultsMemo->document();
-  if (document.isEmpty()) return lines;
-  for (QTextBlock block = document.begin(); block.isValid(); block = block.next()) lines << block.text();
+  const ui::ResultsView& results = *window.ResultsMemo;
+  if (results.characterCount() == 0) return lines;
+  for (qsizetype i = 0; i < results.lineCount(); ++i) lines << results.lineText(i);
   return lines;
 }
 

@@ -6,7 +6,6 @@
 #include <QClipboard>
 #include <QGroupBox>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTest>
@@ -20,6 +19,7 @@
 #include "WindowTestMain.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/ResultsView.h"
 #include "ui/SpinEdit.h"
 
 using namespace quorvane;

@@ -7,7 +7,6 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSet>
@@ -19,6 +18,7 @@
 #include "ui/GroupBox.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/ResultsView.h"
 #include "ui/SpinEdit.h"
 #include "window/DesignScale.h"
 
@@ -74,7 +74,7 @@ class LayoutTest : public QObject {
         {"MaxPoints", "quorvane::ui::SpinEdit"}, {"MinPoints", "quorvane::ui::SpinEdit"},
         {"SortBy", "quorvane::ui::RadioGroup"}, {"CategoryEdit", "QLineEdit"},
         {"Button1", "QPushButton"},             {"cbAutoUpdate", "QCheckBox"},
-        {"Button2", "QPushButton"},             {"ResultsMemo", "QPlainTextEdit"},
+        {"Button2", "QPushButton"},             {"ResultsMemo", "quorvane::ui::ResultsView"},
         {"CatBox", "QGroupBox"},                {"Bevel1", "QFrame"}};
     for (const auto& [name, kind] : controls) QTest::newRow(name) << name << kind;
     for (const CategoryBox& box : kCategoryTable)
@@ -240,7 +240,7 @@ class LayoutTest : public QObject {
   void theResultsAreaTakesTypingAndEnterButTabLeavesIt() {
     WindowFixture started;
     started.show();
-    QPlainTextEdit* results = started->ResultsMemo;
+    ui::ResultsView* results = started->ResultsMemo;
     QTest::mouseClick(results->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
     QTest::keyClick(results, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(results, "My note");

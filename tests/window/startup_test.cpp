@@ -8,7 +8,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
-#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSvgRenderer>
@@ -22,6 +21,7 @@
 #include "WindowTestMain.h"
 #include "ui/Panel.h"
 #include "ui/RadioGroup.h"
+#include "ui/ResultsView.h"
 #include "ui/SpinEdit.h"
 #include "window/Program.h"
 #include "window/ProgramTitle.h"
