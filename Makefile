@@ -18,7 +18,7 @@ FUZZ_TARGETS := fuzz_load fuzz_points fuzz_search
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake --log-level=WARNING -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
 
-.PHONY: deps configure build asan-build fuzz-build test fuzz bench run install screenshot clean
+.PHONY: deps configure build asan-build fuzz-build test fuzz bench format run install screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -62,6 +62,10 @@ bench: build
 	$(BUILD_DIR)/bench/core_bench
 	$(BUILD_DIR)/bench/window/window_bench
 	$(BUILD_DIR)/bench/window/results_view_bench
+
+# Lays every source out as .clang-format says, which a test checks.
+format: deps
+	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
 install: build
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX)

@@ -1,7 +1,7 @@
-#include "ui/ErrorBox.h"
-#include "ui/OpenFileDialog.h"
-#include "window/Application.h"
-#include "window/Program.h"
+#include "ui/error_box.h"
+#include "ui/open_file_dialog.h"
+#include "window/application.h"
+#include "window/program.h"
 
 int main(int argc, char* argv[]) {
   quorvane::Application application(argc, argv);

@@ -70,10 +70,8 @@ void BM_Load(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
   state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(state.range(0)),
-                         benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["memory/file"] =
-      static_cast<double>(memoryUsed) / static_cast<double>(file.size());
+      benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
+  state.counters["memory/file"] = static_cast<double>(memoryUsed) / static_cast<double>(file.size());
   state.counters["target_ms"] = 400;
 }
 BENCHMARK(BM_Load)->Apply(fileSizes);
@@ -90,8 +88,7 @@ void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
   state.counters["hits"] = static_cast<double>(shown.count());
   state.counters["target_ms"] = 8;
   state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(state.range(0)),
-                         benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
 // Every line is a hit: no name filter, no codes, and bounds around every points value.
@@ -132,8 +129,7 @@ void orderOnce(benchmark::State& state, SortOrder sortOrder) {
   const std::atomic<bool> abandoned{false};
   for (auto _ : state) benchmark::DoNotOptimize(quorvane::sortLines(lines, sortOrder, collations, abandoned).data());
   state.counters["lines/s"] =
-      benchmark::Counter(static_cast<double>(state.range(0)),
-                         benchmark::Counter::kIsIterationInvariantRate);
+      benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["target_ms_4_threads"] = 300;
 }
 

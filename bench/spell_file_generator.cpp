@@ -4,18 +4,17 @@
 #include <random>
 #include <string_view>
 
-#include "window/CategoryTable.h"
+#include "window/category_table.h"
 
 namespace quorvane::bench {
 namespace {
 
 constexpr std::array<std::string_view, 48> kWords = {
-    "Fireball", "Wall",    "of",      "Fire",     "Lesser",  "Greater", "Ward",    "Stone",
-    "Shadow",   "Step",    "Mind",    "Blast",    "Healing", "Touch",   "Summon",  "Wolf",
-    "Ice",      "Storm",   "Light",   "Bolt",     "Dark",    "Veil",    "Silent",  "Image",
-    "Earth",    "Shield",  "the",     "Raven",    "Moon",    "Call",    "Time",    "Stop",
-    "Thunder",  "Spear",   "Bless",   "Curse",    "wildfire", "Mist",   "Gate",    "Travel",
-    "Iron",     "Skin",    "Whisper", "Echo",     "Green",   "Growth",  "Spirit",  "Bind"};
+    "Fireball", "Wall",  "of",      "Fire",  "Lesser", "Greater", "Ward",     "Stone", "Shadow", "Step",
+    "Mind",     "Blast", "Healing", "Touch", "Summon", "Wolf",    "Ice",      "Storm", "Light",  "Bolt",
+    "Dark",     "Veil",  "Silent",  "Image", "Earth",  "Shield",  "the",      "Raven", "Moon",   "Call",
+    "Time",     "Stop",  "Thunder", "Spear", "Bless",  "Curse",   "wildfire", "Mist",  "Gate",   "Travel",
+    "Iron",     "Skin",  "Whisper", "Echo",  "Green",  "Growth",  "Spirit",   "Bind"};
 
 // Points texts that are no integer, so that the line's points value is -1.
 constexpr std::array<std::string_view, 4> kInvalidPoints = {"varies", "12a", "?", "x"};

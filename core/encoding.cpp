@@ -24,8 +24,7 @@ struct Windows1252Table {
 
   Windows1252Table() {
     UErrorCode status = U_ZERO_ERROR;
-    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1252", &status),
-                                                                 &ucnv_close);
+    std::unique_ptr<UConverter, decltype(&ucnv_close)> converter(ucnv_open("windows-1252", &status), &ucnv_close);
     if (U_FAILURE(status)) throw std::runtime_error("ICU has no Windows-1252 converter");
     ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
     for (unsigned byte = 0; byte < 256; ++byte) {
@@ -178,8 +177,8 @@ std::string toFileText(std::u16string_view typed, Encoding encoding) {
   int32_t length = 0;
   UErrorCode status = U_ZERO_ERROR;
   u_strToUTF8WithSub(converted.data(), static_cast<int32_t>(converted.size()), &length,
-                     reinterpret_cast<const UChar*>(typed.data()), static_cast<int32_t>(typed.size()),
-                     kUnmatchable, nullptr, &status);
+                     reinterpret_cast<const UChar*>(typed.data()), static_cast<int32_t>(typed.size()), kUnmatchable,
+                     nullptr, &status);
   if (U_FAILURE(status)) throw std::runtime_error("Cannot convert typed text");
   converted.resize(static_cast<std::size_t>(length));
   return converted;

@@ -56,9 +56,8 @@ class KeyedLineOrder {
 };
 
 // Keys lines [first, end) into `keys` and `keyed`, as slice number `slice`.
-void keySlice(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first,
-              std::size_t end, std::uint16_t slice, const std::atomic<bool>& abandoned, std::string& keys,
-              KeyedLines& keyed) {
+void keySlice(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first, std::size_t end,
+              std::uint16_t slice, const std::atomic<bool>& abandoned, std::string& keys, KeyedLines& keyed) {
   keyed.reserve(end - first);
   keys.reserve((end - first) * kTypicalKeyLength);
   std::string scratch;
@@ -91,7 +90,8 @@ std::vector<std::size_t> endsBefore(const std::vector<KeyedLines>& runs, const K
 
 // Bounds that cut the merged lines into `parts` stretches of about the same length, taken from
 // a sorted sample of every run.
-std::vector<KeyedLine> partBounds(const std::vector<KeyedLines>& runs, std::size_t parts, const KeyedLineOrder& before) {
+std::vector<KeyedLine> partBounds(const std::vector<KeyedLines>& runs, std::size_t parts,
+                                  const KeyedLineOrder& before) {
   constexpr std::size_t kSamplesPerPart = 64;
   std::vector<KeyedLine> sample;
   for (const KeyedLines& run : runs) {
@@ -100,7 +100,8 @@ std::vector<KeyedLine> partBounds(const std::vector<KeyedLines>& runs, std::size
   }
   std::sort(sample.begin(), sample.end(), before);
   std::vector<KeyedLine> bounds;
-  for (std::size_t part = 1; part < parts && !sample.empty(); ++part) bounds.push_back(sample[sample.size() * part / parts]);
+  for (std::size_t part = 1; part < parts && !sample.empty(); ++part)
+    bounds.push_back(sample[sample.size() * part / parts]);
   return bounds;
 }
 

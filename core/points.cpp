@@ -32,8 +32,7 @@ std::optional<std::int32_t> readInteger(std::string_view text) {
   const std::uint64_t limit = hexadecimal ? 0xFFFFFFFFull : 0x80000000ull;
   std::uint64_t magnitude = 0;
   for (; i < text.size(); ++i) {
-    const int digit = hexadecimal ? hexDigitValue(text[i])
-                                  : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
+    const int digit = hexadecimal ? hexDigitValue(text[i]) : (text[i] >= '0' && text[i] <= '9' ? text[i] - '0' : -1);
     if (digit < 0) return std::nullopt;
     magnitude = magnitude * base + static_cast<std::uint64_t>(digit);
     if (magnitude > limit) return std::nullopt;

@@ -65,8 +65,7 @@ std::size_t Search::searchThreads() const {
   return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, searchWorkers_.threads());
 }
 
-void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first,
-                      std::size_t end) {
+void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first, std::size_t end) {
   const bool anyCategory = !wantedCategories_.empty();
   auto flagIfTheOtherTestsPass = [&](std::size_t i) {
     const std::int32_t points = spellLines_.pointsValue(i);
@@ -105,7 +104,8 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
 
   isHit_.assign((spellLines_.size() + 63) / 64, 0);
   const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);
-  searchWorkers_.run(parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
+  searchWorkers_.run(parts,
+                     [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
 
   const std::vector<std::uint32_t>& ordered = order(criteria.order);
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };

@@ -55,7 +55,8 @@ ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes, con
   bytes.reserve(sizeHint + 1);
   std::size_t used = 0;
   for (;;) {
-    if (progress && sizeHint > 0) progress(0.5 * static_cast<double>(std::min(used, sizeHint)) / static_cast<double>(sizeHint));
+    if (progress && sizeHint > 0)
+      progress(0.5 * static_cast<double>(std::min(used, sizeHint)) / static_cast<double>(sizeHint));
     const std::size_t room = std::clamp(bytes.capacity() - used, kReadChunk, kMostReadAtOnce);
     bytes.resize(used + room);
     const ssize_t got = ::read(fd, bytes.data() + used, room);
@@ -160,9 +161,9 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
     low = high;
     high = std::min(count, high + step);
   }
-  const auto after = std::upper_bound(index_.begin() + static_cast<std::ptrdiff_t>(low),
-                                      index_.begin() + static_cast<std::ptrdiff_t>(high), at,
-                                      [](std::uint64_t position, const Entry& entry) { return position < entry.offset; });
+  const auto after = std::upper_bound(
+      index_.begin() + static_cast<std::ptrdiff_t>(low), index_.begin() + static_cast<std::ptrdiff_t>(high), at,
+      [](std::uint64_t position, const Entry& entry) { return position < entry.offset; });
   return static_cast<std::size_t>(after - index_.begin()) - 1;
 }
 
@@ -197,9 +198,9 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
     const std::string_view stored(bytes.data() + written, line.size());
 
     const LineFields fields = divideLine(stored);
-    index_.push_back({written, static_cast<std::uint16_t>(stored.size()), static_cast<std::uint16_t>(fields.name.size()),
-                      static_cast<std::uint16_t>(fields.categories.data() - stored.data()),
-                      quorvane::pointsValue(fields.points)});
+    index_.push_back(
+        {written, static_cast<std::uint16_t>(stored.size()), static_cast<std::uint16_t>(fields.name.size()),
+         static_cast<std::uint16_t>(fields.categories.data() - stored.data()), quorvane::pointsValue(fields.points)});
     written += stored.size();
 
     read = end;

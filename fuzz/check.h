@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <string>
 
-namespace quorvane::reference {
+namespace quorvane::test {
 
 // Stops the run when a property does not hold; libFuzzer then keeps the input as a crash.
 inline void check(bool holds, const std::string& property) {
@@ -13,4 +13,4 @@ inline void check(bool holds, const std::string& property) {
   std::abort();
 }
 
-}  // namespace quorvane::reference
+}  // namespace quorvane::test

@@ -10,7 +10,7 @@
 #include "reference_lines.h"
 #include "reference_points.h"
 
-using namespace quorvane::reference;
+using namespace quorvane::test;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);

@@ -8,7 +8,7 @@
 #include "quorvane/points.h"
 #include "reference_points.h"
 
-using namespace quorvane::reference;
+using namespace quorvane::test;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);

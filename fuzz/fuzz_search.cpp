@@ -15,15 +15,15 @@
 #include <vector>
 
 #include "check.h"
-#include "quorvane/search_criteria.h"
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
+#include "quorvane/search_criteria.h"
 #include "reference_lines.h"
 #include "reference_points.h"
 #include "reference_search.h"
-#include "window/CategoryTable.h"
+#include "window/category_table.h"
 
-using namespace quorvane::reference;
+using namespace quorvane::test;
 
 namespace {
 
@@ -60,8 +60,13 @@ class InputReader {
 };
 
 Criteria referenceCriteria(const quorvane::SearchCriteria& criteria) {
-  return {criteria.name,   criteria.lowest,      criteria.highest,    criteria.order == quorvane::SortOrder::Points,
-          criteria.categoriesShown, criteria.tickedCodes, criteria.typedCodes};
+  return {criteria.name,
+          criteria.lowest,
+          criteria.highest,
+          criteria.order == quorvane::SortOrder::Points,
+          criteria.categoriesShown,
+          criteria.tickedCodes,
+          criteria.typedCodes};
 }
 
 // The texts of the hit lines, as the window shows them.
@@ -92,7 +97,8 @@ void checkSorted(const std::vector<std::string>& results, bool pointsOrder, cons
 }
 
 std::vector<std::string> searchAndCheck(quorvane::Search& search, const File& file,
-                                        const quorvane::SearchCriteria& criteria, const quorvane::Collation& collation) {
+                                        const quorvane::SearchCriteria& criteria,
+                                        const quorvane::Collation& collation) {
   const quorvane::HitLines& found = search.RunSearch(criteria);
   check(found.order == criteria.order, "the hits read in the order searched for");
   const std::vector<std::string> results = textsOf(search, found);
@@ -147,8 +153,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const quorvane::Collation collation(locale);
   const std::vector<std::string> firstResults = searchAndCheck(search, file, criteria, collation);
   const quorvane::SortOrder firstOrder = criteria.order;
-  criteria.order = firstOrder == quorvane::SortOrder::Alphabetical ? quorvane::SortOrder::Points
-                                                                   : quorvane::SortOrder::Alphabetical;
+  criteria.order =
+      firstOrder == quorvane::SortOrder::Alphabetical ? quorvane::SortOrder::Points : quorvane::SortOrder::Alphabetical;
   searchAndCheck(search, file, criteria, collation);
   criteria.order = firstOrder;
   check(textsOf(search, search.RunSearch(criteria)) == firstResults,

@@ -1,6 +1,6 @@
 #include "reference_points.h"
 
-namespace quorvane::reference {
+namespace quorvane::test {
 namespace {
 
 constexpr std::int64_t kTwoTo31 = std::int64_t{1} << 31;
@@ -62,4 +62,4 @@ std::int64_t pointsOf(std::string_view text) {
   return low16 >= 32768 ? low16 - 65536 : low16;
 }
 
-}  // namespace quorvane::reference
+}  // namespace quorvane::test

@@ -2,7 +2,7 @@
 
 #include "reference_points.h"
 
-namespace quorvane::reference {
+namespace quorvane::test {
 namespace {
 
 bool contains(std::string_view text, std::string_view part) {
@@ -100,11 +100,10 @@ std::vector<std::string> hits(const File& file, const Criteria& criteria) {
     }
     if (!everyCode) continue;
 
-    found.push_back(criteria.pointsOrder
-                        ? cut(fields.points + "," + fields.name + "," + fields.categories, file.utf8)
-                        : line);
+    found.push_back(criteria.pointsOrder ? cut(fields.points + "," + fields.name + "," + fields.categories, file.utf8)
+                                         : line);
   }
   return found;
 }
 
-}  // namespace quorvane::reference
+}  // namespace quorvane::test

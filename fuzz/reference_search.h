@@ -9,7 +9,7 @@
 #include "reference_lines.h"
 
 // A slow, plain model of which lines a search lists, written apart from the core.
-namespace quorvane::reference {
+namespace quorvane::test {
 
 struct Criteria {
   std::u16string name;
@@ -28,4 +28,4 @@ std::optional<std::string> inFileEncoding(std::u16string_view typed, bool utf8);
 // categories joined by commas and cut to 255 characters.
 std::vector<std::string> hits(const File& file, const Criteria& criteria);
 
-}  // namespace quorvane::reference
+}  // namespace quorvane::test

@@ -13,13 +13,13 @@
 #include <memory>
 #include <optional>
 
-#include "WindowFixture.h"
 #include "process_memory.h"
 #include "quorvane/search.h"
 #include "spell_file_generator.h"
-#include "ui/ResultsView.h"
-#include "ui/SpinEdit.h"
-#include "window/Main.h"
+#include "ui/results_view.h"
+#include "ui/spin_edit.h"
+#include "window/main.h"
+#include "window_fixture.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "ui/ResultsView.h"
+#include "ui/results_view.h"
 
 namespace {
 

@@ -13,14 +13,14 @@
 #include <map>
 #include <memory>
 
-#include "WindowFixture.h"
 #include "bench_application.h"
 #include "process_memory.h"
 #include "spell_file_generator.h"
-#include "ui/RadioGroup.h"
-#include "ui/ResultsView.h"
-#include "ui/SpinEdit.h"
-#include "window/Main.h"
+#include "ui/radio_group.h"
+#include "ui/results_view.h"
+#include "ui/spin_edit.h"
+#include "window/main.h"
+#include "window_fixture.h"
 
 namespace {
 
@@ -41,8 +41,8 @@ const SpellFile& spellFile(std::int64_t lineCount) {
   static std::map<std::int64_t, std::unique_ptr<SpellFile>> files;
   auto& file = files[lineCount];
   if (!file) {
-    file = std::make_unique<SpellFile>(QByteArray::fromStdString(
-        quorvane::bench::generateSpellFile(static_cast<std::size_t>(lineCount))));
+    file = std::make_unique<SpellFile>(
+        QByteArray::fromStdString(quorvane::bench::generateSpellFile(static_cast<std::size_t>(lineCount))));
   }
   return *file;
 }

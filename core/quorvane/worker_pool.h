@@ -39,8 +39,8 @@ class WorkerPool {
   std::mutex mutex_;
   std::condition_variable workWaiting_;
   std::condition_variable workerDone_;
-  std::uint64_t run_ = 0;        // counts the runs started
-  bool taking_ = false;          // while the current run has pieces to take
+  std::uint64_t run_ = 0;  // counts the runs started
+  bool taking_ = false;    // while the current run has pieces to take
   bool stopping_ = false;
   std::size_t busyWorkers_ = 0;  // workers taking pieces of the current run
   std::size_t nextPiece_ = 0;

@@ -34,7 +34,12 @@ TEST(DisplayText, ShowsEachInvalidUtf8ByteAsAReplacementCharacter) {
 }
 
 TEST(DisplayText, ShowsWhatTextWidgetsTakeForBreaksAsReplacementCharacters) {
-  EXPECT_EQ(toDisplayText("a\xE2\x80\xA8" "b\xE2\x80\xA9" "c\xEF\xB7\x90" "d\xEF\xB7\x91" "e", Encoding::Utf8),
+  EXPECT_EQ(toDisplayText("a\xE2\x80\xA8"
+                          "b\xE2\x80\xA9"
+                          "c\xEF\xB7\x90"
+                          "d\xEF\xB7\x91"
+                          "e",
+                          Encoding::Utf8),
             u"a\uFFFDb\uFFFDc\uFFFDd\uFFFDe");
   EXPECT_EQ(toDisplayText("one\ntwo", Encoding::Utf8), u"one\ntwo");
 }

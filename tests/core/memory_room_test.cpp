@@ -28,8 +28,8 @@ TEST(MemoryRoom, LinesAreCountedAtEveryLineEnding) {
     std::uintmax_t lines;
   };
   const Case cases[] = {
-      {"", 1},           {"a", 1},         {"a\n", 2},          {"a\nb", 2},      {"a\r\nb\r\n", 3},
-      {"a\rb\r", 3},     {"\n\n\n", 4},    {"a\r\r\nb", 3},     {"a\n\rb", 3},    {"\r", 2},
+      {"", 1},       {"a", 1},      {"a\n", 2},      {"a\nb", 2},   {"a\r\nb\r\n", 3},
+      {"a\rb\r", 3}, {"\n\n\n", 4}, {"a\r\r\nb", 3}, {"a\n\rb", 3}, {"\r", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(linesAtMost(c.bytes), c.lines) << testing::PrintToString(c.bytes);
 }
@@ -59,7 +59,8 @@ TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
     everything.highest = 32767;
     const HitLines found = search.RunSearch(everything);
     ASSERT_EQ(found.count(), search.spellLines().size()) << c.name;
-    const std::size_t held = search.memoryUsed() + (shown.lines.capacity() + found.lines.capacity()) * sizeof(std::uint32_t);
+    const std::size_t held =
+        search.memoryUsed() + (shown.lines.capacity() + found.lines.capacity()) * sizeof(std::uint32_t);
     EXPECT_LE(held + kBytesForFirstFill, bytesToHold(c.file.size(), linesAtMost(c.file))) << c.name;
   }
 }

@@ -87,13 +87,13 @@ TEST_F(RunSearch, AMatchCountsOnlyWithinOneName) {
     Lines hits;
   };
   const Case cases[] = {
-      {u"xire", {}},                      // from one line's categories into the next name
-      {u"fa,", {}},                       // past the end of the name
-      {u"fi", {"fi,3,z"}},                // up to the last character of the name
-      {u"f", {"Fa,1,x", "fi,3,z"}},       // one character
-      {u"bcd", {}},                       // from a line without commas into the next
-      {u"cd", {"cd,4,w"}},                // after an empty line and a line without commas
-      {u"fire", {}},                      // only in the last line's categories
+      {u"xire", {}},                 // from one line's categories into the next name
+      {u"fa,", {}},                  // past the end of the name
+      {u"fi", {"fi,3,z"}},           // up to the last character of the name
+      {u"f", {"Fa,1,x", "fi,3,z"}},  // one character
+      {u"bcd", {}},                  // from a line without commas into the next
+      {u"cd", {"cd,4,w"}},           // after an empty line and a line without commas
+      {u"fire", {}},                 // only in the last line's categories
       {u"e", {"End,5,fire", "Ireball,2,y"}},
   };
   for (const Case& c : cases) {
@@ -105,8 +105,10 @@ TEST_F(RunSearch, AMatchCountsOnlyWithinOneName) {
 TEST(Orders, AreTheSameWhetherWorkedOutOnOneThreadOrMany) {
   std::string file;
   for (int i = 0; i < 5000; ++i) {
-    file += (i % 3 == 0 ? "beta" : i % 3 == 1 ? "Alpha" : "alpha") + std::to_string(i % 97) + "," +
-            std::to_string(i % 13) + ",x\n";
+    file += (i % 3 == 0   ? "beta"
+             : i % 3 == 1 ? "Alpha"
+                          : "alpha") +
+            std::to_string(i % 97) + "," + std::to_string(i % 13) + ",x\n";
   }
   Search single(Collation(""), 1);
   Search many(Collation(""), 7);
@@ -136,8 +138,10 @@ TEST(RunSearchOverThreads, FindsWhatOneThreadFinds) {
     const bool fire = i % 7 == 0 || i % 64 == 0;
     const int points = i % 50;
     const bool co = i % 3 == 0 || i % 64 == 0;
-    file += (fire ? "Fire" : i % 5 == 0 ? "Wifi" : "Rest") + std::to_string(i) + (i % 5 == 0 ? "fi" : "") + "," +
-            std::to_string(points) + (co ? ",ElFi Co\n" : ",Ic\n");
+    file += (fire         ? "Fire"
+             : i % 5 == 0 ? "Wifi"
+                          : "Rest") +
+            std::to_string(i) + (i % 5 == 0 ? "fi" : "") + "," + std::to_string(points) + (co ? ",ElFi Co\n" : ",Ic\n");
     expected += fire && points <= 30 && co;
   }
   Search single(Collation(""), 1);
@@ -161,17 +165,18 @@ TEST(RunSearchOverThreads, FindsWhatOneThreadFinds) {
 // Under an address-space limit no thread's stack can be mapped: the orders and the search are
 // then worked out on the calling thread, with the same hits.
 TEST(Orders, WithoutAThreadToSpareTheyAreWorkedOutAllTheSame) {
-  if (!testing_support::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
   std::string file;
-  for (int i = 0; i < 2000; ++i) file += "Spell" + std::to_string(i * 7919 % 2000) + "," + std::to_string(i % 90) + ",x\n";
-  EXPECT_EQ(testing_support::inChildProcess([&] {
+  for (int i = 0; i < 2000; ++i)
+    file += "Spell" + std::to_string(i * 7919 % 2000) + "," + std::to_string(i % 90) + ",x\n";
+  EXPECT_EQ(test::inChildProcess([&] {
               SearchCriteria criteria;
               criteria.order = SortOrder::Points;
               Search withThreads(Collation(""), 4);
               withThreads.loadBytes(file);
               const std::vector<std::uint32_t> expected = withThreads.RunSearch(criteria).lines;
               Search withoutThreads(Collation(""), 4);
-              if (std::string failed = testing_support::limitAddressSpace(4u << 20); !failed.empty()) return failed;
+              if (std::string failed = test::limitAddressSpace(4u << 20); !failed.empty()) return failed;
               try {
                 withoutThreads.loadBytes(file);
                 return withoutThreads.RunSearch(criteria).lines == expected ? std::string() : std::string("other hits");
@@ -267,7 +272,9 @@ TEST_F(RunSearch, TypedTextIsMatchedInTheFileEncoding) {
 }
 
 TEST_F(RunSearch, AnInvalidByteOfAUtf8FileMatchesNothingTyped) {
-  const std::string file = "Caf\xC3\xA9 \xFF,5,en\n\xC3\x89" "clair,8,Lt";
+  const std::string file =
+      "Caf\xC3\xA9 \xFF,5,en\n\xC3\x89"
+      "clair,8,Lt";
   criteria_.name = u"\u00E9";
   EXPECT_EQ(run(file), (Lines{"Caf\xC3\xA9 \xFF,5,en"}));
   for (const std::u16string typed : {u"\uFFFD", u"\u00FF", u"\u00E9 \uFFFD", u"\u00E9 \u00FF"}) {
@@ -276,7 +283,9 @@ TEST_F(RunSearch, AnInvalidByteOfAUtf8FileMatchesNothingTyped) {
   }
   criteria_.name.clear();
   criteria_.order = SortOrder::Points;
-  EXPECT_EQ(run(file), (Lines{"5,Caf\xC3\xA9 \xFF,en", "8,\xC3\x89" "clair,Lt"}));
+  EXPECT_EQ(run(file), (Lines{"5,Caf\xC3\xA9 \xFF,en",
+                              "8,\xC3\x89"
+                              "clair,Lt"}));
 }
 
 TEST(ListAllLines, GivesEveryLineInFileOrder) {
@@ -292,8 +301,12 @@ TEST(PointsOrderLine, MovesThePointsToTheFront) {
     std::string line, hitLine;
   };
   const Case cases[] = {
-      {"Alpha,12,al ne", "12,Alpha,al ne"}, {"Alpha,12", ",Alpha,12"}, {"Heading", ",,Heading"},
-      {"", ",,"},                           {"a,b,c,d", "b,a,c,d"},     {",,", ",,"},
+      {"Alpha,12,al ne", "12,Alpha,al ne"},
+      {"Alpha,12", ",Alpha,12"},
+      {"Heading", ",,Heading"},
+      {"", ",,"},
+      {"a,b,c,d", "b,a,c,d"},
+      {",,", ",,"},
   };
   for (const Case& c : cases) {
     std::string out = "kept:";

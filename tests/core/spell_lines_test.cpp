@@ -1,7 +1,6 @@
 #include "quorvane/spell_lines.h"
 
 #include <gtest/gtest.h>
-
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -54,9 +53,15 @@ TEST(LineRules, BytesBecomeEntriesInFileOrder) {
       {"a\n\r\nb", {"a", "", "b"}},
       {"a\r\rb", {"a", "", "b"}},
       {"a\n\rb", {"a", "", "b"}},  // LF then CR is two endings
-      {"Alpha,12,al\x1A" "Beta,5,ne", {"Alpha,12,al"}},
-      {"Alpha,12,al\r\n\x1A" "Beta,5,ne\r\n", {"Alpha,12,al"}},
-      {"\x1A" "a", {}},
+      {"Alpha,12,al\x1A"
+       "Beta,5,ne",
+       {"Alpha,12,al"}},
+      {"Alpha,12,al\r\n\x1A"
+       "Beta,5,ne\r\n",
+       {"Alpha,12,al"}},
+      {"\x1A"
+       "a",
+       {}},
       {"a\x1A\nb", {"a"}},
       {"tab\there,\x01\x7F", {"tab\there,\x01\x7F"}},
       {"nul\0inside\nnext"s, {"nul\0inside"s, "next"}},
@@ -117,20 +122,32 @@ TEST(Encodings, TheFileDecidesOnceBetweenUtf8AndWindows1252) {
       {"plain,1,al", Encoding::Windows1252, {"plain,1,al"}},
       {"Z\xC3\xA4hmung,5,ne", Encoding::Utf8, {"Z\xC3\xA4hmung,5,ne"}},
       {"Z\xE4hmung,5,ne", Encoding::Windows1252, {"Z\xE4hmung,5,ne"}},
-      {"\xEF\xBB\xBF" "Bann,5,ne\n\xC3\xA9", Encoding::Utf8, {"Bann,5,ne", "\xC3\xA9"}},
-      {"\xEF\xBB\xBF" "ascii only", Encoding::Utf8, {"ascii only"}},
+      {"\xEF\xBB\xBF"
+       "Bann,5,ne\n\xC3\xA9",
+       Encoding::Utf8,
+       {"Bann,5,ne", "\xC3\xA9"}},
+      {"\xEF\xBB\xBF"
+       "ascii only",
+       Encoding::Utf8,
+       {"ascii only"}},
       {"\xC0\xAF overlong", Encoding::Windows1252, {"\xC0\xAF overlong"}},
       {"\xED\xA0\x80 surrogate", Encoding::Windows1252, {"\xED\xA0\x80 surrogate"}},
       {"cut \xC3", Encoding::Windows1252, {"cut \xC3"}},
       // Mostly valid UTF-8 is UTF-8, its invalid bytes kept as they are.
-      {"Caf\xC3\xA9,5,en\nbad \xFF byte\nZ\xC3\xA4hmung", Encoding::Utf8,
+      {"Caf\xC3\xA9,5,en\nbad \xFF byte\nZ\xC3\xA4hmung",
+       Encoding::Utf8,
        {"Caf\xC3\xA9,5,en", "bad \xFF byte", "Z\xC3\xA4hmung"}},
-      {"Caf\xC3\xA9\n\xC3\xA9l\xC3\xA9ment \xE2\x82", Encoding::Utf8,
+      {"Caf\xC3\xA9\n\xC3\xA9l\xC3\xA9ment \xE2\x82",
+       Encoding::Utf8,
        {"Caf\xC3\xA9", "\xC3\xA9l\xC3\xA9ment \xE2\x82"}},
       {"\xC3\xA9t\xC3\xA9 \xC3\xA0 \xC0\xAF", Encoding::Utf8, {"\xC3\xA9t\xC3\xA9 \xC3\xA0 \xC0\xAF"}},
-      {"\xC3\xA9t\xC3\xA9, o\xC3\xB9, \xC3\xA0 \xED\xA0\x80", Encoding::Utf8,
+      {"\xC3\xA9t\xC3\xA9, o\xC3\xB9, \xC3\xA0 \xED\xA0\x80",
+       Encoding::Utf8,
        {"\xC3\xA9t\xC3\xA9, o\xC3\xB9, \xC3\xA0 \xED\xA0\x80"}},
-      {"\xEF\xBB\xBF" "bad \xE4", Encoding::Utf8, {"bad \xE4"}},
+      {"\xEF\xBB\xBF"
+       "bad \xE4",
+       Encoding::Utf8,
+       {"bad \xE4"}},
       // Mostly Windows-1252, with one pair that happens to be valid UTF-8, stays Windows-1252.
       {"Caf\xE9,5,en\n\xC3\xA9t\xE9 \xE0", Encoding::Windows1252, {"Caf\xE9,5,en", "\xC3\xA9t\xE9 \xE0"}},
       {"\xC3\xA9 \xE9", Encoding::Windows1252, {"\xC3\xA9 \xE9"}},
@@ -170,9 +187,8 @@ TEST(Memory, TheLinesTakeLessThanThreeTimesTheFile) {
 class LoadFile : public testing::Test {
  protected:
   void SetUp() override {
-    folder_ = std::filesystem::temp_directory_path() /
-              ("quorvane-load-" + std::to_string(::getpid()) + "-" +
-               testing::UnitTest::GetInstance()->current_test_info()->name());
+    folder_ = std::filesystem::temp_directory_path() / ("quorvane-load-" + std::to_string(::getpid()) + "-" +
+                                                        testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(folder_);
   }
   void TearDown() override { std::filesystem::remove_all(folder_); }
@@ -205,7 +221,8 @@ TEST_F(LoadFile, ReadsTheFileAndReplacesWhatWasLoaded) {
 // A file of 40 MB is read in several pieces and indexed in several stretches, each told.
 TEST_F(LoadFile, ToldHowFarItHasComeInRisingStepsFromReadingToIndexing) {
   std::string file;
-  while (file.size() < (std::size_t{40} << 20)) file += "Spell of some length," + std::to_string(file.size() % 300) + ",al ne\n";
+  while (file.size() < (std::size_t{40} << 20))
+    file += "Spell of some length," + std::to_string(file.size() % 300) + ",al ne\n";
   std::vector<double> told;
   lines_.loadFile(write("spells.txt", file), [&](double done) { told.push_back(done); });
   ASSERT_GT(told.size(), 4u);
@@ -250,8 +267,8 @@ TEST_F(LoadFile, AReadErrorIsReportedNotTakenForTheEndOfTheFile) {
 
 TEST_F(LoadFile, AFileLargerThanTheMemoryIsRefusedWithoutReadingIt) {
   const std::string path = write("huge.txt", "Alpha,12,al\n");
-  const auto memory = static_cast<std::uintmax_t>(::sysconf(_SC_PHYS_PAGES)) *
-                      static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+  const auto memory =
+      static_cast<std::uintmax_t>(::sysconf(_SC_PHYS_PAGES)) * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
   std::error_code error;
   std::filesystem::resize_file(path, 2 * memory, error);
   if (error) GTEST_SKIP() << "no sparse file of twice the memory here: " << error.message();
@@ -285,7 +302,7 @@ struct NumberedSpells {
 TEST_F(LoadFile, AReadFailurePartWayKeepsTheWholeLinesReadBefore) {
   const NumberedSpells spells;
   const std::string path = write("failing.txt", spells.bytes);
-  const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::ReadFails{4, EIO});
+  const test::FaultyFile faulty(path, test::FaultyFile::ReadFails{4, EIO});
   try {
     lines_.loadFile(path);
     ADD_FAILURE() << "the load did not stop";
@@ -293,11 +310,11 @@ TEST_F(LoadFile, AReadFailurePartWayKeepsTheWholeLinesReadBefore) {
     EXPECT_EQ(std::string(error.what()), "Cannot read all of file " + path + ": " + std::strerror(EIO) +
                                              "; only the lines before the failure were loaded");
   }
-  EXPECT_EQ(entries(lines_), spells.wholeLinesIn(3 * testing_support::FaultyFile::kChunk));
+  EXPECT_EQ(entries(lines_), spells.wholeLinesIn(3 * test::FaultyFile::kChunk));
 }
 
 TEST_F(LoadFile, AFileCutWhileItIsReadIsReportedAndKeepsTheWholeLinesRead) {
-  constexpr std::size_t kChunk = testing_support::FaultyFile::kChunk;
+  constexpr std::size_t kChunk = test::FaultyFile::kChunk;
   struct Case {
     const char* what;
     int call;
@@ -313,7 +330,7 @@ TEST_F(LoadFile, AFileCutWhileItIsReadIsReportedAndKeepsTheWholeLinesRead) {
   const NumberedSpells spells;
   for (const Case& c : cases) {
     const std::string path = write("shrinking.txt", spells.bytes);
-    const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::CutWhileRead{c.call, c.cutTo});
+    const test::FaultyFile faulty(path, test::FaultyFile::CutWhileRead{c.call, c.cutTo});
     EXPECT_EQ(loadError(path), "Cannot read all of file " + path + ": it changed while it was read") << c.what;
     EXPECT_EQ(entries(lines_), spells.wholeLinesIn(c.read)) << c.what;
   }
@@ -322,7 +339,7 @@ TEST_F(LoadFile, AFileCutWhileItIsReadIsReportedAndKeepsTheWholeLinesRead) {
 TEST_F(LoadFile, AFileReadInSmallPiecesIsReadWhole) {
   const NumberedSpells spells;
   const std::string path = write("slow.txt", spells.bytes);
-  const testing_support::FaultyFile faulty(path, testing_support::FaultyFile::ReadFails{1000, EIO});
+  const test::FaultyFile faulty(path, test::FaultyFile::ReadFails{1000, EIO});
   EXPECT_EQ(loadError(path), "no error");
   EXPECT_EQ(entries(lines_), spells.lines);
 }
@@ -331,8 +348,8 @@ TEST_F(LoadFile, AFileReadInSmallPiecesIsReadWhole) {
 TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
   const std::string path = write("locked.txt", "a,1,al");
   std::filesystem::permissions(path, std::filesystem::perms::none);
-  EXPECT_EQ(testing_support::inChildProcess([&] {
-              if (std::string failed = testing_support::becomeUnprivileged(); !failed.empty()) return failed;
+  EXPECT_EQ(test::inChildProcess([&] {
+              if (std::string failed = test::becomeUnprivileged(); !failed.empty()) return failed;
               const std::string message = loadError(path);
               return message == "Cannot open file " + path ? std::string() : "the load said: " + message;
             }),
@@ -342,8 +359,8 @@ TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
 // What loading `path` says in a child process that may map only `room` bytes more: the error's
 // message, or "loaded".
 std::string loadWithRoom(const std::string& path, std::uintmax_t room) {
-  return testing_support::inChildProcess([&] {
-    if (std::string failed = testing_support::limitAddressSpace(room); !failed.empty()) return failed;
+  return test::inChildProcess([&] {
+    if (std::string failed = test::limitAddressSpace(room); !failed.empty()) return failed;
     SpellLines lines;
     try {
       lines.loadFile(path);
@@ -359,7 +376,7 @@ constexpr std::uintmax_t kRoom = 96u << 20;
 // Short lines hold far more than their bytes: such a file loads in the room, but it could not then
 // be ordered, searched and shown as well, so it is refused whole. What fits is loaded.
 TEST_F(LoadFile, AFileWhoseLinesWouldNotFitInTheAddressSpaceIsRefusedByName) {
-  if (!testing_support::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
   std::string shortLines;
   const std::uintmax_t lines = (kRoom * 5 / 4 - kBytesForFirstFill) / (4 * kBytesHeldPerFileByte + kBytesHeldPerLine);
   for (std::uintmax_t i = 0; i < lines; ++i) shortLines += "a,1\n";
@@ -368,7 +385,8 @@ TEST_F(LoadFile, AFileWhoseLinesWouldNotFitInTheAddressSpaceIsRefusedByName) {
 
   const std::string sparse = write("sparse.txt", "Alpha,12,al\n");
   std::filesystem::resize_file(sparse, 2 * kRoom);
-  EXPECT_EQ(loadWithRoom(sparse, kRoom), "Cannot read all of file " + sparse + ": there is not enough memory to hold it");
+  EXPECT_EQ(loadWithRoom(sparse, kRoom),
+            "Cannot read all of file " + sparse + ": there is not enough memory to hold it");
 
   EXPECT_EQ(loadWithRoom(write("spells.txt", shortLines.substr(0, 100'000)), kRoom), "loaded");
 }

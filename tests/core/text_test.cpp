@@ -12,10 +12,9 @@ TEST(TextOperations, LeftofAndRightofCutAtTheFirstSeparator) {
     std::string sep, text, left, right;
   };
   const Case cases[] = {
-      {",", "abc", "", "abc"},          {",", "abc,", "abc", ""},   {",", ",x", "", "x"},
-      {",", "a,b,c", "a", "b,c"},       {" ", "ne al", "ne", "al"}, {",", "", "", ""},
-      {"", "abc", "", "abc"},           // an empty separator never occurs
-      {"ab", "xaby", "x", "by"},        // exactly one character is skipped after the match start
+      {",", "abc", "", "abc"},    {",", "abc,", "abc", ""}, {",", ",x", "", "x"},   {",", "a,b,c", "a", "b,c"},
+      {" ", "ne al", "ne", "al"}, {",", "", "", ""},        {"", "abc", "", "abc"},  // an empty separator never occurs
+      {"ab", "xaby", "x", "by"},  // exactly one character is skipped after the match start
   };
   for (const Case& c : cases) {
     EXPECT_EQ(leftof(c.sep, c.text), c.left) << c.sep << " in " << c.text;
@@ -95,8 +94,8 @@ TEST(TextOperations, FindBytesAgreesWithAPlainSearch) {
 
 TEST(TextOperations, LowercasingChangesOnlyAsciiCapitals) {
   EXPECT_EQ(lowercase("AbC-XYZ 09 @[`{"), "abc-xyz 09 @[`{");
-  EXPECT_EQ(lowercase("\xC4\xC9"), "\xC4\xC9");            // Windows-1252 capitals stay
-  EXPECT_EQ(lowercase("\xC3\x84rger"), "\xC3\x84rger");    // so do UTF-8 ones
+  EXPECT_EQ(lowercase("\xC4\xC9"), "\xC4\xC9");          // Windows-1252 capitals stay
+  EXPECT_EQ(lowercase("\xC3\x84rger"), "\xC3\x84rger");  // so do UTF-8 ones
 }
 
 TEST(TextOperations, CutKeepsAtMost255Characters) {

@@ -47,7 +47,7 @@ TEST(WorkerPool, RethrowsWhatAPieceThrewOnceAllHaveEnded) {
 TEST(WorkerPool, DoesAllTheWorkInAForkedChild) {
   WorkerPool pool(4);
   EXPECT_EQ(timesEachPieceRan(pool, 4), std::vector<int>(4, 1));
-  EXPECT_EQ(testing_support::inChildProcess([&] {
+  EXPECT_EQ(test::inChildProcess([&] {
               return timesEachPieceRan(pool, 6) == std::vector<int>(6, 1) ? std::string() : std::string("missed");
             }),
             "");

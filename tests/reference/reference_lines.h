@@ -7,7 +7,7 @@
 // A plain model of how a spell file becomes lines and how they are shown, written apart from the
 // core so that the fuzz targets and the window's tests can hold the core against it. It favours
 // being obviously right over being fast.
-namespace quorvane::reference {
+namespace quorvane::test {
 
 inline constexpr std::size_t kMaxCharacters = 255;
 
@@ -53,4 +53,4 @@ char16_t windows1252Character(unsigned char byte);
 // U+FFFD.
 std::u16string displayText(std::string_view line, bool utf8);
 
-}  // namespace quorvane::reference
+}  // namespace quorvane::test

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <fstream>
 
-namespace quorvane::testing_support {
+namespace quorvane::test {
 namespace {
 
 constexpr uid_t kNobody = 65534;
@@ -75,8 +75,9 @@ std::string limitAddressSpace(std::uintmax_t bytes) {
   std::uintmax_t mappedPages = 0;
   if (!(statm >> mappedPages)) return "cannot read /proc/self/statm";
   const rlimit limit{mappedPages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE)) + bytes, RLIM_INFINITY};
-  if (::setrlimit(RLIMIT_AS, &limit) != 0) return std::string("cannot limit the address space: ") + std::strerror(errno);
+  if (::setrlimit(RLIMIT_AS, &limit) != 0)
+    return std::string("cannot limit the address space: ") + std::strerror(errno);
   return {};
 }
 
-}  // namespace quorvane::testing_support
+}  // namespace quorvane::test

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-namespace quorvane::testing_support {
+namespace quorvane::test {
 
 // Runs `body` in a forked child and returns what the child reports: the empty text when all held,
 // else what `body` returned, or how the child ended when it did not return. The child leaves with
@@ -30,4 +30,4 @@ inline constexpr bool kAddressSpaceCanBeLimited = true;
 // Returns what failed, or the empty text.
 std::string limitAddressSpace(std::uintmax_t bytes);
 
-}  // namespace quorvane::testing_support
+}  // namespace quorvane::test

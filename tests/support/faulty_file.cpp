@@ -10,7 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-namespace quorvane::testing_support {
+namespace quorvane::test {
 namespace {
 
 std::atomic<const FaultyFile::Fault*> armed{nullptr};
@@ -44,17 +44,17 @@ FaultyFile::FaultyFile(const std::string& path, CutWhileRead fault)
 
 FaultyFile::~FaultyFile() { armed = nullptr; }
 
-}  // namespace quorvane::testing_support
+}  // namespace quorvane::test
 
-using quorvane::testing_support::FaultyFile;
+using quorvane::test::FaultyFile;
 
 extern "C" ssize_t read(int fd, void* buffer, size_t count) {
   using Read = ssize_t (*)(int, void*, size_t);
   static const auto realRead = reinterpret_cast<Read>(::dlsym(RTLD_NEXT, "read"));
-  const FaultyFile::Fault* fault = quorvane::testing_support::armed;
-  if (fault == nullptr || !quorvane::testing_support::isFileOf(fd, fault->path)) return realRead(fd, buffer, count);
+  const FaultyFile::Fault* fault = quorvane::test::armed;
+  if (fault == nullptr || !quorvane::test::isFileOf(fd, fault->path)) return realRead(fd, buffer, count);
 
-  if (++quorvane::testing_support::readsOfArmed == fault->call) {
+  if (++quorvane::test::readsOfArmed == fault->call) {
     if (fault->error != 0) {
       errno = fault->error;
       return -1;

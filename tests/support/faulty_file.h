@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <string>
 
-namespace quorvane::testing_support {
+namespace quorvane::test {
 
 // While one lives, the file at its path reads as a faulty file would: each read() of it delivers at
 // most kChunk bytes, and its `call`-th read (counting from 1) fails with an error, or first cuts
@@ -41,4 +41,4 @@ class FaultyFile {
   Fault fault_;
 };
 
-}  // namespace quorvane::testing_support
+}  // namespace quorvane::test

@@ -6,8 +6,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "CountingSource.h"
-#include "ShownView.h"
+#include "counting_source.h"
+#include "shown_view.h"
 
 using quorvane::test::CountingSource;
 using quorvane::test::ShownView;

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "ui/ResultsView.h"
+#include "ui/results_view.h"
 
 using quorvane::ui::ResultsView;
 

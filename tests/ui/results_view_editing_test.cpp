@@ -10,7 +10,7 @@
 #include <QShortcut>
 #include <QTest>
 
-#include "ShownView.h"
+#include "shown_view.h"
 
 using quorvane::test::ShownView;
 using quorvane::ui::PrimarySelection;

@@ -4,8 +4,8 @@
 #include <QScrollBar>
 #include <QTest>
 
-#include "CountingSource.h"
-#include "ShownView.h"
+#include "counting_source.h"
+#include "shown_view.h"
 
 using quorvane::test::CountingSource;
 using quorvane::test::ShownView;

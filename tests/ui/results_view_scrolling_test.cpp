@@ -6,7 +6,7 @@
 #include <QTest>
 #include <QWheelEvent>
 
-#include "ShownView.h"
+#include "shown_view.h"
 
 using quorvane::test::ShownView;
 using quorvane::ui::TextPosition;

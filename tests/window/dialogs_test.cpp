@@ -14,8 +14,8 @@
 #include <QTimer>
 #include <functional>
 
-#include "ui/ErrorBox.h"
-#include "ui/OpenFileDialog.h"
+#include "ui/error_box.h"
+#include "ui/open_file_dialog.h"
 
 using namespace quorvane::ui;
 
@@ -110,9 +110,12 @@ class DialogsTest : public QObject {
     QTest::addColumn<QString>("chosen");
     QTest::newRow("both exist: the .txt file") << QStringList{"myspells", "myspells.txt"} << "myspells"
                                                << "myspells.txt";
-    QTest::newRow("only the .txt file exists") << QStringList{"myspells.txt"} << "myspells" << "myspells.txt";
-    QTest::newRow("only the name as typed exists") << QStringList{"myspells"} << "myspells" << "myspells";
-    QTest::newRow("neither exists: the .txt name") << QStringList{"other"} << "myspells" << "myspells.txt";
+    QTest::newRow("only the .txt file exists") << QStringList{"myspells.txt"} << "myspells"
+                                               << "myspells.txt";
+    QTest::newRow("only the name as typed exists") << QStringList{"myspells"} << "myspells"
+                                                   << "myspells";
+    QTest::newRow("neither exists: the .txt name") << QStringList{"other"} << "myspells"
+                                                   << "myspells.txt";
     QTest::newRow("an extension of its own stays") << QStringList{"myspells.csv"} << "myspells.csv"
                                                    << "myspells.csv";
   }

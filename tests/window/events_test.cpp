@@ -15,12 +15,12 @@
 #include <stdexcept>
 #include <utility>
 
-#include "WindowFixture.h"
-#include "WindowTestMain.h"
-#include "ui/Panel.h"
-#include "ui/RadioGroup.h"
-#include "ui/ResultsView.h"
-#include "ui/SpinEdit.h"
+#include "ui/panel.h"
+#include "ui/radio_group.h"
+#include "ui/results_view.h"
+#include "ui/spin_edit.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -43,7 +43,9 @@ bool searched(const TSpellfm& window) { return window.Statuspanel->text() != kNo
 // Makes the first resize of a widget fail as `fail` does.
 class FailOnResize : public QObject {
  public:
-  FailOnResize(QWidget& widget, std::function<void()> fail) : fail_(std::move(fail)) { widget.installEventFilter(this); }
+  FailOnResize(QWidget& widget, std::function<void()> fail) : fail_(std::move(fail)) {
+    widget.installEventFilter(this);
+  }
 
  protected:
   bool eventFilter(QObject*, QEvent* event) override {
@@ -66,56 +68,46 @@ class EventsTest : public QObject {
     QTest::addColumn<Action>("act");
     QTest::addColumn<bool>("searchesWithAutoUpdate");
 
-    QTest::newRow("typing a name") << Action(nothing) << Action([](TSpellfm& w) {
-      QTest::keyClicks(w.NameEdit, "fire");
-    }) << true;
-    QTest::newRow("deleting from the name") << Action([](TSpellfm& w) {
-      QTest::keyClicks(w.NameEdit, "fire");
-    }) << Action([](TSpellfm& w) { QTest::keyClick(w.NameEdit, Qt::Key_Backspace); }) << true;
-    QTest::newRow("pasting into the name") << Action([](TSpellfm&) {
-      QGuiApplication::clipboard()->setText(QStringLiteral("ball"));
-    }) << Action([](TSpellfm& w) { QTest::keyClick(w.NameEdit, Qt::Key_V, Qt::ControlModifier); })
-                                           << true;
-    QTest::newRow("moving the caret in the name") << Action([](TSpellfm& w) {
-      QTest::keyClicks(w.NameEdit, "fire");
-    }) << Action([](TSpellfm& w) {
-      QTest::keyClick(w.NameEdit, Qt::Key_Left);
-      QTest::keyClick(w.NameEdit, Qt::Key_Home, Qt::ShiftModifier);
-    }) << false;
-    QTest::newRow("typing codes") << Action(nothing) << Action([](TSpellfm& w) {
-      QTest::keyClicks(w.CategoryEdit, "ne");
-    }) << true;
-    QTest::newRow("clicking Points") << Action(nothing) << Action([](TSpellfm& w) {
-      clickCaption(w.SortBy->item(1));
-    }) << true;
+    QTest::newRow("typing a name") << Action(nothing)
+                                   << Action([](TSpellfm& w) { QTest::keyClicks(w.NameEdit, "fire"); }) << true;
+    QTest::newRow("deleting from the name")
+        << Action([](TSpellfm& w) { QTest::keyClicks(w.NameEdit, "fire"); })
+        << Action([](TSpellfm& w) { QTest::keyClick(w.NameEdit, Qt::Key_Backspace); }) << true;
+    QTest::newRow("pasting into the name")
+        << Action([](TSpellfm&) { QGuiApplication::clipboard()->setText(QStringLiteral("ball")); })
+        << Action([](TSpellfm& w) { QTest::keyClick(w.NameEdit, Qt::Key_V, Qt::ControlModifier); }) << true;
+    QTest::newRow("moving the caret in the name")
+        << Action([](TSpellfm& w) { QTest::keyClicks(w.NameEdit, "fire"); }) << Action([](TSpellfm& w) {
+             QTest::keyClick(w.NameEdit, Qt::Key_Left);
+             QTest::keyClick(w.NameEdit, Qt::Key_Home, Qt::ShiftModifier);
+           })
+        << false;
+    QTest::newRow("typing codes") << Action(nothing)
+                                  << Action([](TSpellfm& w) { QTest::keyClicks(w.CategoryEdit, "ne"); }) << true;
+    QTest::newRow("clicking Points") << Action(nothing) << Action([](TSpellfm& w) { clickCaption(w.SortBy->item(1)); })
+                                     << true;
     QTest::newRow("arrow key to Points") << Action(nothing) << Action([](TSpellfm& w) {
       w.SortBy->item(0)->setFocus();
       QTest::keyClick(w.SortBy->item(0), Qt::Key_Right);
     }) << true;
-    QTest::newRow("clicking the chosen Alpha") << Action(nothing) << Action([](TSpellfm& w) {
-      clickCaption(w.SortBy->item(0));
-    }) << false;
-    QTest::newRow("ticking a box") << Action(nothing) << Action([](TSpellfm& w) {
-      clickIndicator(w.cbNe);
-    }) << true;
-    QTest::newRow("clicking a box's caption") << Action(nothing) << Action([](TSpellfm& w) {
-      clickCaption(w.cbTr);
-    }) << true;
+    QTest::newRow("clicking the chosen Alpha")
+        << Action(nothing) << Action([](TSpellfm& w) { clickCaption(w.SortBy->item(0)); }) << false;
+    QTest::newRow("ticking a box") << Action(nothing) << Action([](TSpellfm& w) { clickIndicator(w.cbNe); }) << true;
+    QTest::newRow("clicking a box's caption")
+        << Action(nothing) << Action([](TSpellfm& w) { clickCaption(w.cbTr); }) << true;
     QTest::newRow("Space on a box") << Action(nothing) << Action([](TSpellfm& w) {
       w.cbSu->setFocus();
       QTest::keyClick(w.cbSu, Qt::Key_Space);
     }) << true;
     QTest::newRow("unticking a box") << Action([](TSpellfm& w) { clickIndicator(w.elWa); })
                                      << Action([](TSpellfm& w) { clickIndicator(w.elWa); }) << true;
-    QTest::newRow("typing a bound") << Action(nothing) << Action([](TSpellfm& w) {
-      QTest::keyClicks(w.MaxPoints, "0");
-    }) << false;
+    QTest::newRow("typing a bound") << Action(nothing)
+                                    << Action([](TSpellfm& w) { QTest::keyClicks(w.MaxPoints, "0"); }) << false;
     QTest::newRow("stepping a bound") << Action(nothing) << Action([](TSpellfm& w) {
       QTest::mouseClick(w.MinPoints->upButton(), Qt::LeftButton);
     }) << false;
-    QTest::newRow("hiding the categories") << Action(nothing) << Action([](TSpellfm& w) {
-      QTest::mouseClick(w.Button2, Qt::LeftButton);
-    }) << false;
+    QTest::newRow("hiding the categories")
+        << Action(nothing) << Action([](TSpellfm& w) { QTest::mouseClick(w.Button2, Qt::LeftButton); }) << false;
   }
   void actionsSearchOnlyWithAutoUpdate() {
     QFETCH(Action, prepare);
@@ -145,8 +137,7 @@ class EventsTest : public QObject {
     started.show();
     clickCaption(started->cbAutoUpdate);
     clickIndicator(started->cbNe);
-    QCOMPARE(resultLines(started.window()),
-             (QStringList{"Bone Ward,8,ne", "Necrotic Touch,20,Ne Co"}));
+    QCOMPARE(resultLines(started.window()), (QStringList{"Bone Ward,8,ne", "Necrotic Touch,20,Ne Co"}));
     QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 2 hits"));
 
     started->MaxPoints->selectAll();
@@ -172,9 +163,8 @@ class EventsTest : public QObject {
     QTest::keyClicks(started->NameEdit, "i");
     clickCaption(started->SortBy->item(1));
     QTest::mouseClick(started->Button1, Qt::LeftButton);
-    QCOMPARE(resultLines(started.window()),
-             (QStringList{"12,Fireball,ElFi Co", "15,Ember Shield,he firewall",
-                          "20,Necrotic Touch,Ne Co", "30,Wildfire,ElFi Pm"}));
+    QCOMPARE(resultLines(started.window()), (QStringList{"12,Fireball,ElFi Co", "15,Ember Shield,he firewall",
+                                                         "20,Necrotic Touch,Ne Co", "30,Wildfire,ElFi Pm"}));
   }
 
   void typedCodesCountOnlyWhileTheGroupIsHidden() {
@@ -231,8 +221,8 @@ class EventsTest : public QObject {
   void aFailureInAnyEventIsToldAndTheWindowGoesOn_data() {
     QTest::addColumn<Action>("fail");
     QTest::addColumn<QString>("told");
-    QTest::newRow("running out of memory") << Action([](TSpellfm&) { throw std::bad_alloc(); })
-                                           << "There is not enough memory to finish this.";
+    QTest::newRow("running out of memory")
+        << Action([](TSpellfm&) { throw std::bad_alloc(); }) << "There is not enough memory to finish this.";
     QTest::newRow("any other failure") << Action([](TSpellfm&) { throw std::runtime_error("Cannot lay it out"); })
                                        << "Cannot lay it out.";
   }

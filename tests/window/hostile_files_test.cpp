@@ -22,12 +22,12 @@
 #include <string>
 #include <string_view>
 
-#include "WindowFixture.h"
-#include "WindowTestMain.h"
 #include "faulty_file.h"
 #include "reference_lines.h"
-#include "ui/Panel.h"
-#include "ui/SpinEdit.h"
+#include "ui/panel.h"
+#include "ui/spin_edit.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -43,7 +43,7 @@ struct HostileFile {
   QStringList lines;
   QString error;
   bool partWay = false;
-  std::shared_ptr<testing_support::FaultyFile> fault{};
+  std::shared_ptr<test::FaultyFile> fault{};
 };
 
 using MakeFile = std::function<HostileFile(const QDir& folder)>;
@@ -58,22 +58,21 @@ constexpr char kCtrlZ = 26;
 
 void write(const QString& path, const QByteArray& bytes) {
   QFile out(path);
-  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size())
-    qFatal("cannot write %s", qPrintable(path));
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) qFatal("cannot write %s", qPrintable(path));
 }
 
 // The lines the results area shows for a file, as the reference model of the line rules and
 // the encodings reads it.
 QStringList shownLines(QByteArrayView bytes) {
-  const reference::File file = reference::readFile(std::string_view(bytes.data(), bytes.size()));
+  const test::File file = test::readFile(std::string_view(bytes.data(), bytes.size()));
   QStringList lines;
   for (const std::string& line : file.lines) {
-    lines << QString::fromStdU16String(reference::displayText(line, file.utf8));
+    lines << QString::fromStdU16String(test::displayText(line, file.utf8));
   }
   return lines;
 }
 
-bool isUtf8(QByteArrayView bytes) { return reference::readFile(std::string_view(bytes.data(), bytes.size())).utf8; }
+bool isUtf8(QByteArrayView bytes) { return test::readFile(std::string_view(bytes.data(), bytes.size())).utf8; }
 
 // Random bytes from a fixed seed, NULs and all, but no Ctrl-Z.
 QByteArray randomBytes(qsizetype size) {
@@ -127,8 +126,8 @@ MakeFile oneEndlessLine(qsizetype size) {
   return [size](const QDir& folder) {
     QByteArray bytes = "Endless Chant,12,So ";
     bytes += QByteArray(size - bytes.size(), 'a');
-    HostileFile file{folder.filePath(QStringLiteral("endless.txt")),
-                     {QString::fromLatin1(bytes.first(reference::kMaxCharacters))}, {}};
+    HostileFile file{
+        folder.filePath(QStringLiteral("endless.txt")), {QString::fromLatin1(bytes.first(test::kMaxCharacters))}, {}};
     write(file.path, bytes);
     return file;
   };
@@ -167,7 +166,7 @@ MakeFile faulty(Fault fault, qsizetype read, const QString& error) {
     write(path, bytes);
     const QByteArrayView whole = QByteArrayView(bytes).first(QByteArrayView(bytes).first(read).lastIndexOf('\n') + 1);
     return HostileFile{path, shownLines(whole), error.arg(path), true,
-                       std::make_shared<testing_support::FaultyFile>(QFile::encodeName(path).toStdString(), fault)};
+                       std::make_shared<test::FaultyFile>(QFile::encodeName(path).toStdString(), fault)};
   };
 }
 
@@ -262,8 +261,7 @@ class HostileFilesTest : public QObject {
     QTest::newRow("a name with spaces, quotes and umlauts")
         << existingFile(kOddName, kSpells, linesOf(kSpells)) << "fire";
     QTest::newRow("a missing file with such a name")
-        << refused([](const QDir& folder) { return folder.filePath(kOddName); },
-                   QStringLiteral("Cannot open file %1."))
+        << refused([](const QDir& folder) { return folder.filePath(kOddName); }, QStringLiteral("Cannot open file %1."))
         << "fire";
     QTest::newRow("a name written as markup")
         << existingFile(QStringLiteral("<b>bold.txt"), kSpells, linesOf(kSpells)) << "fire";
@@ -274,19 +272,17 @@ class HostileFilesTest : public QObject {
     const QString readFailed = "Cannot read all of file %1: " + QString::fromLocal8Bit(std::strerror(EIO)) +
                                "; only the lines before the failure were loaded.";
     const QString changed = QStringLiteral("Cannot read all of file %1: it changed while it was read.");
-    constexpr qsizetype kChunk = testing_support::FaultyFile::kChunk;
-    QTest::newRow("a file whose first read fails")
-        << MakeFile([=](const QDir&) {
-             const QString path = QStringLiteral("/proc/self/mem");
-             return HostileFile{path, {}, readFailed.arg(path), true};
-           })
-        << "a";
+    constexpr qsizetype kChunk = test::FaultyFile::kChunk;
+    QTest::newRow("a file whose first read fails") << MakeFile([=](const QDir&) {
+      const QString path = QStringLiteral("/proc/self/mem");
+      return HostileFile{path, {}, readFailed.arg(path), true};
+    }) << "a";
     QTest::newRow("a file whose tenth read fails")
-        << faulty(testing_support::FaultyFile::ReadFails{10, EIO}, 9 * kChunk, readFailed) << "quiet";
+        << faulty(test::FaultyFile::ReadFails{10, EIO}, 9 * kChunk, readFailed) << "quiet";
     QTest::newRow("a file cut behind what was read")
-        << faulty(testing_support::FaultyFile::CutWhileRead{12, 3 * kChunk}, 11 * kChunk, changed) << "quiet";
+        << faulty(test::FaultyFile::CutWhileRead{12, 3 * kChunk}, 11 * kChunk, changed) << "quiet";
     QTest::newRow("a file cut ahead of what was read")
-        << faulty(testing_support::FaultyFile::CutWhileRead{2, 100'000}, 100'000, changed) << "quiet";
+        << faulty(test::FaultyFile::CutWhileRead{2, 100'000}, 100'000, changed) << "quiet";
     QTest::newRow("UTF-8 with line and paragraph breaks inside lines")
         << existingFile(QStringLiteral("breaks.txt"), kBreakingSpells,
                         {QStringLiteral(u"Ley\uFFFDLine,1,ElEa"), QStringLiteral(u"Second\uFFFDPage,2,dv"),
@@ -307,9 +303,9 @@ class HostileFilesTest : public QObject {
                         {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD")})
         << QStringLiteral(u"é");
     QTest::newRow("UTF-8 with an overlong sequence")
-        << existingFile(QStringLiteral("overlong.txt"), "Café,5,en\nÉté \xC0\xAF,8,Lt\nÖl,1,x",
-                        {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD\uFFFD,8,Lt"),
-                         QStringLiteral(u"Öl,1,x")})
+        << existingFile(
+               QStringLiteral("overlong.txt"), "Café,5,en\nÉté \xC0\xAF,8,Lt\nÖl,1,x",
+               {QStringLiteral(u"Café,5,en"), QStringLiteral(u"Été \uFFFD\uFFFD,8,Lt"), QStringLiteral(u"Öl,1,x")})
         << QStringLiteral(u"é");
     QTest::newRow("UTF-8 with an encoded lone surrogate")
         << existingFile(QStringLiteral("surrogate.txt"), "Café,5,en\nÉté \xED\xA0\x80,8,Lt\nÖl,1,x",
@@ -317,7 +313,9 @@ class HostileFilesTest : public QObject {
                          QStringLiteral(u"Öl,1,x")})
         << QStringLiteral(u"é");
     QTest::newRow("a UTF-8 byte-order mark, then an invalid byte")
-        << existingFile(QStringLiteral("marked.txt"), "\xEF\xBB\xBF" "Café \xE9,5,en\n",
+        << existingFile(QStringLiteral("marked.txt"),
+                        "\xEF\xBB\xBF"
+                        "Café \xE9,5,en\n",
                         {QStringLiteral(u"Café \uFFFD,5,en")})
         << QStringLiteral(u"é");
     QTest::newRow("Windows-1252 with one pair that reads as UTF-8")

@@ -13,14 +13,14 @@
 #include <QTest>
 #include <vector>
 
-#include "WindowFixture.h"
-#include "WindowTestMain.h"
-#include "ui/GroupBox.h"
-#include "ui/Panel.h"
-#include "ui/RadioGroup.h"
-#include "ui/ResultsView.h"
-#include "ui/SpinEdit.h"
-#include "window/DesignScale.h"
+#include "ui/group_box.h"
+#include "ui/panel.h"
+#include "ui/radio_group.h"
+#include "ui/results_view.h"
+#include "ui/spin_edit.h"
+#include "window/design_scale.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -66,16 +66,24 @@ class LayoutTest : public QObject {
   void everyControlIsNamedAndOfItsKind_data() {
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("kind");
-    const std::pair<const char*, const char*> controls[] = {
-        {"Statuspanel", "quorvane::ui::Panel"}, {"Panel1", "quorvane::ui::Panel"},
-        {"Label1", "QLabel"},                   {"Label2", "QLabel"},
-        {"NameEdit", "QLineEdit"},              {"GroupBox1", "QGroupBox"},
-        {"Label3", "QLabel"},                   {"Label4", "QLabel"},
-        {"MaxPoints", "quorvane::ui::SpinEdit"}, {"MinPoints", "quorvane::ui::SpinEdit"},
-        {"SortBy", "quorvane::ui::RadioGroup"}, {"CategoryEdit", "QLineEdit"},
-        {"Button1", "QPushButton"},             {"cbAutoUpdate", "QCheckBox"},
-        {"Button2", "QPushButton"},             {"ResultsMemo", "quorvane::ui::ResultsView"},
-        {"CatBox", "QGroupBox"},                {"Bevel1", "QFrame"}};
+    const std::pair<const char*, const char*> controls[] = {{"Statuspanel", "quorvane::ui::Panel"},
+                                                            {"Panel1", "quorvane::ui::Panel"},
+                                                            {"Label1", "QLabel"},
+                                                            {"Label2", "QLabel"},
+                                                            {"NameEdit", "QLineEdit"},
+                                                            {"GroupBox1", "QGroupBox"},
+                                                            {"Label3", "QLabel"},
+                                                            {"Label4", "QLabel"},
+                                                            {"MaxPoints", "quorvane::ui::SpinEdit"},
+                                                            {"MinPoints", "quorvane::ui::SpinEdit"},
+                                                            {"SortBy", "quorvane::ui::RadioGroup"},
+                                                            {"CategoryEdit", "QLineEdit"},
+                                                            {"Button1", "QPushButton"},
+                                                            {"cbAutoUpdate", "QCheckBox"},
+                                                            {"Button2", "QPushButton"},
+                                                            {"ResultsMemo", "quorvane::ui::ResultsView"},
+                                                            {"CatBox", "QGroupBox"},
+                                                            {"Bevel1", "QFrame"}};
     for (const auto& [name, kind] : controls) QTest::newRow(name) << name << kind;
     for (const CategoryBox& box : kCategoryTable)
       QTest::newRow(box.boxName.data()) << fromTable(box.boxName) << "QCheckBox";
@@ -91,10 +99,10 @@ class LayoutTest : public QObject {
 
   void theCategoryBoxesAreCreatedInTableOrder() {
     WindowFixture started;
-    const QStringList expected{"cbAl",   "cbAm", "cbElFl", "cbAr", "cbdv",   "cbElWo", "cbElMe", "cbEn", "cbil",
-                               "cbMm",   "cbNe", "cbpm",   "cbNm", "cbSu",   "cbEl",   "cbElEa", "cbElAi", "cbElFi",
-                               "elWa",   "cbElSp", "cbCo", "cbCn", "cbDa",   "cbDi",   "cbFo",   "cbGo", "cbHe",
-                               "cbIc",   "cbLi", "cbLt",   "cbLu", "cbSo",   "cbTi",   "cbTr"};
+    const QStringList expected{"cbAl", "cbAm",   "cbElFl", "cbAr", "cbdv", "cbElWo", "cbElMe", "cbEn",   "cbil",
+                               "cbMm", "cbNe",   "cbpm",   "cbNm", "cbSu", "cbEl",   "cbElEa", "cbElAi", "cbElFi",
+                               "elWa", "cbElSp", "cbCo",   "cbCn", "cbDa", "cbDi",   "cbFo",   "cbGo",   "cbHe",
+                               "cbIc", "cbLi",   "cbLt",   "cbLu", "cbSo", "cbTi",   "cbTr"};
     const QList<QCheckBox*> createdOrder =
         started->CatBox->findChildren<QCheckBox*>(QString(), Qt::FindDirectChildrenOnly);
     QStringList created;
@@ -103,7 +111,8 @@ class LayoutTest : public QObject {
     QCOMPARE(namesOf(categoryBoxes(started.window())), expected);
 
     QSet<QString> codes;
-    for (QWidget* box : categoryBoxes(started.window())) codes.insert(box->property(TSpellfm::kCodeProperty).toString());
+    for (QWidget* box : categoryBoxes(started.window()))
+      codes.insert(box->property(TSpellfm::kCodeProperty).toString());
     QCOMPARE(codes.size(), qsizetype{kCategoryCount});
   }
 
@@ -111,11 +120,21 @@ class LayoutTest : public QObject {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("code");
-    QTest::newRow("first") << "cbAl" << "Alchemy" << "al";
-    QTest::newRow("capitals kept") << "cbElFl" << "Flesh" << "ELFl";
-    QTest::newRow("lowercase name") << "cbpm" << "Plant magic" << "Pm";
-    QTest::newRow("no cb prefix") << "elWa" << "Water" << "ElWa";
-    QTest::newRow("last") << "cbTr" << "Travel magic" << "Tr";
+    QTest::newRow("first") << "cbAl"
+                           << "Alchemy"
+                           << "al";
+    QTest::newRow("capitals kept") << "cbElFl"
+                                   << "Flesh"
+                                   << "ELFl";
+    QTest::newRow("lowercase name") << "cbpm"
+                                    << "Plant magic"
+                                    << "Pm";
+    QTest::newRow("no cb prefix") << "elWa"
+                                  << "Water"
+                                  << "ElWa";
+    QTest::newRow("last") << "cbTr"
+                          << "Travel magic"
+                          << "Tr";
   }
   void everyCategoryBoxCarriesItsOwnCode() {
     QFETCH(QString, box);
@@ -130,8 +149,7 @@ class LayoutTest : public QObject {
 
   void onlyTheCategoryEditHasATooltip() {
     WindowFixture started;
-    QCOMPARE(started->CategoryEdit->toolTip(),
-             QStringLiteral("Only works if category checkboxes invisible"));
+    QCOMPARE(started->CategoryEdit->toolTip(), QStringLiteral("Only works if category checkboxes invisible"));
     for (QWidget* widget : started->findChildren<QWidget*>()) {
       if (widget != started->CategoryEdit) QVERIFY2(widget->toolTip().isEmpty(), qPrintable(widget->objectName()));
     }
@@ -187,9 +205,9 @@ class LayoutTest : public QObject {
     WindowFixture started;
     started.show();
     TSpellfm& window = started.window();
-    std::vector<QWidget*> expected{window.NameEdit,    window.MaxPoints,       window.MinPoints,
+    std::vector<QWidget*> expected{window.NameEdit,        window.MaxPoints,    window.MinPoints,
                                    window.SortBy->item(0), window.CategoryEdit, window.Button1,
-                                   window.cbAutoUpdate, window.Button2,        window.ResultsMemo};
+                                   window.cbAutoUpdate,    window.Button2,      window.ResultsMemo};
     const std::vector<QWidget*> boxes = categoryBoxes(window);
     expected.insert(expected.end(), boxes.begin(), boxes.end());
     expected.push_back(window.NameEdit);
@@ -207,9 +225,8 @@ class LayoutTest : public QObject {
     QTest::mouseClick(window.SortBy->item(1), Qt::LeftButton);
     window.NameEdit->setFocus();
     const std::vector<QWidget*> expected{
-        window.NameEdit,     window.MaxPoints, window.MinPoints,   window.SortBy->item(1),
-        window.CategoryEdit, window.Button1,   window.cbAutoUpdate, window.Button2,
-        window.ResultsMemo,  window.NameEdit};
+        window.NameEdit, window.MaxPoints,    window.MinPoints, window.SortBy->item(1), window.CategoryEdit,
+        window.Button1,  window.cbAutoUpdate, window.Button2,   window.ResultsMemo,     window.NameEdit};
     QCOMPARE(namesOf(focusChain(expected.size() - 1, Qt::NoModifier)), namesOf(expected));
   }
 
@@ -231,8 +248,7 @@ class LayoutTest : public QObject {
     QCOMPARE(window.NameEdit->geometry(), nameEdit);
 
     QTest::mouseClick(window.Button2, Qt::LeftButton);
-    QTRY_COMPARE(window.ResultsMemo->geometry(),
-                 QRect(0, panelHeight, 720, 640 - panelHeight - statusHeight));
+    QTRY_COMPARE(window.ResultsMemo->geometry(), QRect(0, panelHeight, 720, 640 - panelHeight - statusHeight));
     QTest::mouseClick(window.Button2, Qt::LeftButton);
     QTRY_COMPARE(window.ResultsMemo->geometry().top(), panelHeight + catBoxHeight);
   }
@@ -245,8 +261,7 @@ class LayoutTest : public QObject {
     QTest::keyClick(results, Qt::Key_Home, Qt::ControlModifier);
     QTest::keyClicks(results, "My note");
     QTest::keyClick(results, Qt::Key_Return);
-    QCOMPARE(resultLines(started.window()).mid(0, 2),
-             (QStringList{"My note", linesOf(kSpells).front()}));
+    QCOMPARE(resultLines(started.window()).mid(0, 2), (QStringList{"My note", linesOf(kSpells).front()}));
     QTest::keyClick(results, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), started->cbAl);
   }
@@ -256,8 +271,8 @@ class LayoutTest : public QObject {
     started.show();
     TSpellfm& window = started.window();
     const QRect frame = window.Bevel1->geometry();
-    for (QCheckBox* box : {window.cbEl, window.cbElEa, window.cbElAi, window.cbElFi, window.elWa,
-                           window.cbElSp, window.cbElFl, window.cbElWo, window.cbElMe})
+    for (QCheckBox* box : {window.cbEl, window.cbElEa, window.cbElAi, window.cbElFi, window.elWa, window.cbElSp,
+                           window.cbElFl, window.cbElWo, window.cbElMe})
       QVERIFY2(frame.contains(box->geometry()), qPrintable(box->objectName()));
     for (QCheckBox* box : {window.cbAm, window.cbNe, window.cbpm, window.cbCn}) {
       QCOMPARE(box->x(), window.cbAl->x());
@@ -273,8 +288,9 @@ class LayoutTest : public QObject {
   void theGroupsHoldTheirControlsInsideTheirFrames() {
     WindowFixture started;
     started.show();
-    for (ui::GroupBox* group : {qobject_cast<ui::GroupBox*>(started->GroupBox1),
-                                static_cast<ui::GroupBox*>(started->SortBy), qobject_cast<ui::GroupBox*>(started->CatBox)}) {
+    for (ui::GroupBox* group :
+         {qobject_cast<ui::GroupBox*>(started->GroupBox1), static_cast<ui::GroupBox*>(started->SortBy),
+          qobject_cast<ui::GroupBox*>(started->CatBox)}) {
       QVERIFY(group != nullptr);
       const QRect frame = group->frameBounds();
       QVERIFY2(frame.top() < group->fontMetrics().height(), qPrintable(group->objectName()));

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
-#include "WindowFixture.h"
-#include "WindowTestMain.h"
 #include "child_process.h"
 #include "quorvane/memory_room.h"
-#include "ui/Panel.h"
-#include "ui/RadioGroup.h"
-#include "window/Program.h"
+#include "ui/panel.h"
+#include "ui/radio_group.h"
+#include "window/program.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -43,8 +43,8 @@ QByteArray shortLinesTooManyForTheRoom() {
 // Runs `body` in a child process limited to kRoom more; the empty text when all held, else what
 // went wrong.
 QString underTheLimit(const std::function<QString()>& body) {
-  return QString::fromStdString(testing_support::inChildProcess([&] {
-    if (std::string failed = testing_support::limitAddressSpace(kRoom); !failed.empty()) return failed;
+  return QString::fromStdString(test::inChildProcess([&] {
+    if (std::string failed = test::limitAddressSpace(kRoom); !failed.empty()) return failed;
     return body().toStdString();
   }));
 }
@@ -61,7 +61,7 @@ class MemoryLimitsTest : public QObject {
 
  private slots:
   void init() {
-    if (!testing_support::kAddressSpaceCanBeLimited) QSKIP("no address-space limit under AddressSanitizer");
+    if (!test::kAddressSpaceCanBeLimited) QSKIP("no address-space limit under AddressSanitizer");
   }
 
   // The program starts, shows what it could load or the design-time lines, searches and ends as
@@ -121,7 +121,7 @@ class MemoryLimitsTest : public QObject {
       QTest::mouseClick(window.Button1, Qt::LeftButton);
       QString seen = differs("orders", {window.Statuspanel->text()}, {QStringLiteral("There were 1 hits")});
 
-      if (std::string limited = testing_support::limitAddressSpace(0); !limited.empty()) {
+      if (std::string limited = test::limitAddressSpace(0); !limited.empty()) {
         return QString::fromStdString(limited);
       }
       {

@@ -1,12 +1,12 @@
 // The spin edit: what it takes from the keyboard, what it refuses, and how it steps.
 
+#include "ui/spin_edit.h"
+
 #include <QAccessible>
 #include <QLocale>
 #include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
-
-#include "ui/SpinEdit.h"
 
 using quorvane::ui::SpinEdit;
 
@@ -30,11 +30,16 @@ class SpinEditTest : public QObject {
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("text");
     QTest::addColumn<int>("value");
-    QTest::newRow("digits") << "1234567890" << "1234567890" << 1234567890;
-    QTest::newRow("signs") << "-+12" << "-+12" << 0;
-    QTest::newRow("a decimal number stays and reads as 0") << "1.5" << "1.5" << 0;
-    QTest::newRow("minus") << "-17" << "-17" << -17;
-    QTest::newRow("beyond 32 bits reads as 0") << "2147483648" << "2147483648" << 0;
+    QTest::newRow("digits") << "1234567890"
+                            << "1234567890" << 1234567890;
+    QTest::newRow("signs") << "-+12"
+                           << "-+12" << 0;
+    QTest::newRow("a decimal number stays and reads as 0") << "1.5"
+                                                           << "1.5" << 0;
+    QTest::newRow("minus") << "-17"
+                           << "-17" << -17;
+    QTest::newRow("beyond 32 bits reads as 0") << "2147483648"
+                                               << "2147483648" << 0;
   }
   void takesDigitsSignsTheSeparatorAndControlKeys() {
     QFETCH(QString, typed);

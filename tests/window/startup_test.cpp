@@ -8,23 +8,23 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSvgRenderer>
-#include <QProgressDialog>
 #include <QTest>
 #include <QTimer>
 #include <functional>
 #include <optional>
 
-#include "WindowFixture.h"
-#include "WindowTestMain.h"
-#include "ui/Panel.h"
-#include "ui/RadioGroup.h"
-#include "ui/ResultsView.h"
-#include "ui/SpinEdit.h"
-#include "window/Program.h"
-#include "window/ProgramTitle.h"
+#include "ui/panel.h"
+#include "ui/radio_group.h"
+#include "ui/results_view.h"
+#include "ui/spin_edit.h"
+#include "window/program.h"
+#include "window/program_title.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
 
 using namespace quorvane;
 using namespace quorvane::test;
@@ -160,8 +160,8 @@ class StartupTest : public QObject {
     const SpellFile spells;
     RecordingErrorBox errorBox;
     bool sawTheList = false;
-    const std::optional<int> exitCode =
-        runProgramAndClose(spells, errorBox, [&](TSpellfm& window) { sawTheList = resultLines(window) == linesOf(kSpells); });
+    const std::optional<int> exitCode = runProgramAndClose(
+        spells, errorBox, [&](TSpellfm& window) { sawTheList = resultLines(window) == linesOf(kSpells); });
     QVERIFY2(exitCode.has_value(), "the main window did not show, or closing it did not end the program");
     QCOMPARE(*exitCode, 0);
     QVERIFY(sawTheList);
@@ -260,10 +260,14 @@ class StartupTest : public QObject {
   void theProgramTitleIsTheExecutablesNameWithLaterLettersLowered_data() {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("title");
-    QTest::newRow("lower case") << "/usr/bin/quorvane" << "quorvane";
-    QTest::newRow("upper case with extension") << "/opt/QUORVANE.EXE" << "Quorvane";
-    QTest::newRow("last extension only") << "/x/spell.finder.bin" << "spell.finder";
-    QTest::newRow("mixed case") << "SpellFinder" << "Spellfinder";
+    QTest::newRow("lower case") << "/usr/bin/quorvane"
+                                << "quorvane";
+    QTest::newRow("upper case with extension") << "/opt/QUORVANE.EXE"
+                                               << "Quorvane";
+    QTest::newRow("last extension only") << "/x/spell.finder.bin"
+                                         << "spell.finder";
+    QTest::newRow("mixed case") << "SpellFinder"
+                                << "Spellfinder";
   }
   void theProgramTitleIsTheExecutablesNameWithLaterLettersLowered() {
     QFETCH(QString, path);

@@ -1,0 +1,157 @@
+#include "ui/results_view_accessible.h"
+
+#include <QAccessibleWidget>
+
+#include "ui/results_view.h"
+
+namespace quorvane::ui {
+
+namespace {
+
+// Offsets count characters of the whole text, a line break counting one; every question is
+// answered from the lines it concerns, never from the whole text.
+class ResultsViewAccessible : public QAccessibleWidget,
+                              public QAccessibleTextInterface,
+                              public QAccessibleEditableTextInterface {
+ public:
+  explicit ResultsViewAccessible(ResultsView* view) : QAccessibleWidget(view, QAccessible::EditableText) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (type == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+
+  QAccessible::State state() const override {
+    QAccessible::State state = QAccessibleWidget::state();
+    state.editable = true;
+    state.multiLine = true;
+    state.focusable = true;
+    state.selectableText = true;
+    return state;
+  }
+
+  // The text interface.
+  void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
+    *startOffset = *endOffset = 0;
+    if (selectionIndex != 0 || !view()->hasSelection()) return;
+    const TextPosition anchor = view()->anchorPosition();
+    const TextPosition caret = view()->textCursorPosition();
+    const auto [from, to] = std::minmax(anchor, caret);
+    *startOffset = offsetOf(from);
+    *endOffset = offsetOf(to);
+  }
+  int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
+  void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+  void removeSelection(int selectionIndex) override {
+    if (selectionIndex == 0) view()->setTextCursorPosition(view()->textCursorPosition());
+  }
+  void setSelection(int selectionIndex, int startOffset, int endOffset) override {
+    if (selectionIndex == 0) view()->setSelection(positionAt(startOffset), positionAt(endOffset));
+  }
+  int cursorPosition() const override { return offsetOf(view()->textCursorPosition()); }
+  void setCursorPosition(int position) override { view()->setTextCursorPosition(positionAt(position)); }
+  QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
+  QString text(int startOffset, int endOffset) const override {
+    if (endOffset <= startOffset) return {};
+    return view()->text(positionAt(startOffset), positionAt(endOffset));
+  }
+  int characterCount() const override { return clampedInt(view()->characterCount()); }
+
+  QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                       int* endOffset) const override {
+    return unitText(unitAt(offset, boundary), startOffset, endOffset);
+  }
+  QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                           int* endOffset) const override {
+    const Unit at = unitAt(offset, boundary);
+    if (at.start == TextPosition{}) return unitText({at.start, at.start}, startOffset, endOffset);
+    return unitText(unitAt(offsetOf(at.start) - 1, boundary), startOffset, endOffset);
+  }
+  QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
+                          int* endOffset) const override {
+    const Unit at = unitAt(offset, boundary);
+    if (at.end == view()->endPosition()) {
+      return unitText({at.end, at.end}, startOffset, endOffset);
+    }
+    return unitText(unitAt(offsetOf(at.end), boundary), startOffset, endOffset);
+  }
+
+  QRect characterRect(int offset) const override {
+    const QRect rect = view()->characterRect(positionAt(offset));
+    if (rect.isEmpty()) return {};
+    return {view()->viewport()->mapToGlobal(rect.topLeft()), rect.size()};
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    const QPoint inside = view()->viewport()->mapFromGlobal(point);
+    if (!view()->viewport()->rect().contains(inside)) return -1;
+    return offsetOf(view()->positionAtPoint(inside));
+  }
+  void scrollToSubstring(int startIndex, int endIndex) override {
+    view()->ensureVisible(positionAt(endIndex));
+    view()->ensureVisible(positionAt(startIndex));
+  }
+  QString attributes(int offset, int* startOffset, int* endOffset) const override {
+    // Plain text: one run of no attributes, the line the offset is in.
+    const Unit line = unitAt(offset, QAccessible::ParagraphBoundary);
+    *startOffset = offsetOf(line.start);
+    *endOffset = offsetOf(line.end);
+    return {};
+  }
+
+  // The editable text interface.
+  void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int startOffset, int endOffset, const QString& text) override {
+    view()->replaceText(positionAt(startOffset), positionAt(endOffset), text);
+  }
+
+ private:
+  struct Unit {
+    TextPosition start;
+    TextPosition end;
+  };
+
+  ResultsView* view() const { return static_cast<ResultsView*>(widget()); }
+  int offsetOf(TextPosition position) const { return clampedInt(view()->offsetOf(position)); }
+  TextPosition positionAt(int offset) const { return view()->positionAt(offset); }
+
+  QString unitText(Unit unit, int* startOffset, int* endOffset) const {
+    *startOffset = offsetOf(unit.start);
+    *endOffset = offsetOf(unit.end);
+    return view()->text(unit.start, unit.end);
+  }
+
+  // The unit that holds an offset, as a plain text edit finds it: characters, words, lines on
+  // screen and paragraphs, the logical lines without their line breaks; sentences are taken for
+  // paragraphs.
+  Unit unitAt(int offset, QAccessible::TextBoundaryType boundary) const {
+    if (boundary == QAccessible::NoBoundary) return {{}, view()->endPosition()};
+    using TextUnit = ResultsView::TextUnit;
+    TextUnit unit = TextUnit::Line;
+    if (boundary == QAccessible::CharBoundary) unit = TextUnit::Character;
+    if (boundary == QAccessible::WordBoundary) unit = TextUnit::Word;
+    if (boundary == QAccessible::LineBoundary) unit = TextUnit::VisualLine;
+    const auto [start, end] = view()->unitAround(positionAt(offset), unit);
+    return {start, end};
+  }
+};
+
+QAccessibleInterface* resultsViewAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String(ResultsView::staticMetaObject.className()) && object->isWidgetType()) {
+    return new ResultsViewAccessible(static_cast<ResultsView*>(object));
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+void installResultsViewAccessibility() {
+  static const bool installed = [] {
+    QAccessible::installFactory(resultsViewAccessible);
+    return true;
+  }();
+  (void)installed;
+}
+
+}  // namespace quorvane::ui

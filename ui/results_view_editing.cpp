@@ -1,0 +1,350 @@
+// The results view's edits, undo and redo, clipboard, keys and input methods.
+
+#include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <algorithm>
+#include <array>
+#include <functional>
+
+#include "ui/results_view.h"
+
+namespace quorvane::ui {
+
+namespace {
+
+// Where a text ends when inserted at `from`.
+TextPosition endOfInsertion(TextPosition from, const QString& text) {
+  const qsizetype lastBreak = text.lastIndexOf(u'\n');
+  if (lastBreak < 0) return {from.line, from.column + text.size()};
+  return {from.line + text.count(u'\n'), text.size() - lastBreak - 1};
+}
+
+// Pasted text may part its lines with "\r\n", '\r' or a paragraph separator.
+QString withPlainLineBreaks(QString text) {
+  text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  text.replace(u'\r', u'\n');
+  text.replace(QChar::ParagraphSeparator, u'\n');
+  return text;
+}
+
+// A key that types text: printable, and not a Ctrl (or Ctrl+Shift) shortcut.
+bool typesText(const QKeyEvent& event) {
+  const QString text = event.text();
+  if (text.isEmpty()) return false;
+  const QChar c = text.at(0);
+  if (c.category() == QChar::Other_Format) return true;
+  const Qt::KeyboardModifiers modifiers = event.modifiers();
+  if (modifiers == Qt::ControlModifier || modifiers == (Qt::ShiftModifier | Qt::ControlModifier)) return false;
+  if (c.isPrint() || c.category() == QChar::Other_PrivateUse) return true;
+  return c.isHighSurrogate() && text.size() > 1 && text.at(1).isLowSurrogate();
+}
+
+// Where a place stands after a change, as a cursor follows the text: a place inside the replaced
+// text, or at its start, ends up after what replaced it.
+TextPosition movedByChange(TextPosition position, const TextChange& change) {
+  if (position < change.from) return position;
+  if (position <= change.to) return change.end;
+  if (position.line == change.to.line) {
+    return {change.end.line, change.end.column + position.column - change.to.column};
+  }
+  return {position.line + change.end.line - change.to.line, position.column};
+}
+
+}  // namespace
+
+// Edits.
+
+void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound, CaretSide side) {
+  if (from == to && text.isEmpty()) return;
+  const TextPosition oldCaret = caret_;
+  const TextPosition oldAnchor = anchor_;
+  const bool removes = from != to;
+  const qsizetype fromOffset = notices_->listening() ? lines_.offsetOf(from) : 0;
+  const QString removed = notices_->listening() ? lines_.text(from, to) : QString();
+
+  EditKind kind;
+  kind.compound = compound;
+  kind.start = from;
+  if (text.isEmpty()) {
+    // A line break removed on its own is a command of its own kind, which nothing joins.
+    kind.command = from.line == to.line ? EditKind::Command::Removal : EditKind::Command::Other;
+    kind.length = to.column - from.column;
+    kind.firstOrigin = lines_.originAt(from);
+  } else {
+    kind.command = text.endsWith(u'\n') ? EditKind::Command::Other : EditKind::Command::Insertion;
+    kind.firstOrigin = {CharacterOrigin::kTyped, typedCount_};
+  }
+  const CharacterOrigins origins = CharacterOrigins::run(kind.firstOrigin, text.size());
+  if (!text.isEmpty()) typedCount_ += text.size();
+  kind.nextOrigin = {CharacterOrigin::kTyped, typedCount_};
+  const TextPosition end = endOfInsertion(from, text);
+  kind.end = end;
+
+  EditableLines::Splice undo = lines_.replace(from, to, text, origins);
+  const TextChange change{from, to, end, end};
+  history_.record(std::move(undo), change, removes ? to : from, kind);
+  // Paging goes on from where the caret was on screen while the edit leaves the caret in place
+  // in the text: a removal made from the caret forwards.
+  const std::optional<qreal> pageCaretY = pageCaretY_;
+  textEdited(change, oldCaret, oldAnchor, fromOffset, removed, text);
+  pageCaretY_.reset();
+  if (text.isEmpty() && side == CaretSide::Start) pageCaretY_ = pageCaretY;
+}
+
+// After an edit: the caret where the change puts it, the last clicked word and line moved with
+// the text, the view, and the notices.
+void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor,
+                             qsizetype fromOffset, const QString& removed, const QString& inserted) {
+  caret_ = anchor_ = change.caret;
+  caretGoalX_.reset();
+  for (std::optional<TextRange>* clicked : {&clickedWord_, &clickedLine_}) {
+    if (!*clicked) continue;
+    auto& [start, end] = **clicked;
+    start = movedByChange(start, change);
+    end = movedByChange(end, change);
+    if (start == end) clicked->reset();
+  }
+  dropLayouts();
+  updateScrollBar();
+  ensureCaretVisible();
+  viewport()->update();
+  if (notices_->listening()) {
+    const int at = clampedInt(fromOffset);
+    if (removed.isEmpty()) {
+      QAccessibleTextInsertEvent event(this, at, inserted);
+      notices_->send(event);
+    } else if (inserted.isEmpty()) {
+      QAccessibleTextRemoveEvent event(this, at, removed);
+      notices_->send(event);
+    } else {
+      QAccessibleTextUpdateEvent event(this, at, removed, inserted);
+      notices_->send(event);
+    }
+  }
+  emit textChanged();
+  caretMoved(oldCaret, oldAnchor);
+}
+
+void ResultsView::replaceText(TextPosition from, TextPosition to, const QString& text) {
+  const auto [start, end] = std::minmax(from, to);
+  replaceRange(start, end, withPlainLineBreaks(text), true);
+}
+
+void ResultsView::insertTyped(const QString& text) {
+  const auto [from, to] = selectionRange();
+  replaceRange(from, to, text, hasSelection());
+}
+
+void ResultsView::removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side) {
+  replaceRange(from, to, QString(), compound, side);
+}
+
+void ResultsView::deleteSelection() {
+  const auto [from, to] = selectionRange();
+  removeRange(from, to, true, caret_ == from ? CaretSide::Start : CaretSide::End);
+}
+
+// Backspace takes the character before the caret, both halves of a surrogate pair at once.
+void ResultsView::backspace() {
+  if (hasSelection()) return deleteSelection();
+  if (caret_ == TextPosition{}) return;
+  TextPosition from{caret_.line, caret_.column - 1};
+  if (caret_.column == 0) {
+    from = {caret_.line - 1, lines_.lineLength(caret_.line - 1)};
+  } else if (from.column > 0) {
+    const QString text = lines_.line(caret_.line);
+    if (text.at(from.column).isLowSurrogate() && text.at(from.column - 1).isHighSurrogate()) --from.column;
+  }
+  removeRange(from, caret_, false, CaretSide::End);
+}
+
+void ResultsView::deleteForward() {
+  if (hasSelection()) return deleteSelection();
+  removeRange(caret_, nextCharacter(caret_), false, CaretSide::Start);
+}
+
+// With nothing to undo or redo, the caret is still brought on screen.
+void ResultsView::undo() {
+  if (canUndo()) {
+    applyHistory(history_.nextUndo(), [this] { history_.undo(lines_); });
+  } else {
+    ensureCaretVisible();
+  }
+}
+
+void ResultsView::redo() {
+  if (canRedo()) {
+    applyHistory(history_.nextRedo(), [this] { history_.redo(lines_); });
+  } else {
+    ensureCaretVisible();
+  }
+}
+
+void ResultsView::applyHistory(const TextChange& change, const std::function<void()>& apply) {
+  const bool listening = notices_->listening();
+  const qsizetype fromOffset = listening ? lines_.offsetOf(change.from) : 0;
+  const QString removed = listening ? lines_.text(change.from, change.to) : QString();
+  apply();
+  const QString inserted = listening ? lines_.text(change.from, change.end) : QString();
+  textEdited(change, caret_, anchor_, fromOffset, removed, inserted);
+}
+
+// Clipboard.
+
+void ResultsView::copy() const {
+  if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
+}
+
+void ResultsView::cut() {
+  if (!hasSelection()) return;
+  copy();
+  deleteSelection();
+}
+
+void ResultsView::paste() { insertPasted(QGuiApplication::clipboard()->text()); }
+
+// Pasted text replaces the selection as one step of undo.
+void ResultsView::insertPasted(const QString& text) {
+  if (text.isEmpty()) return;
+  const auto [from, to] = selectionRange();
+  replaceRange(from, to, withPlainLineBreaks(text), true);
+}
+
+// Keys.
+
+// The keys the view acts on are its own: they are no shortcuts of the window while the view has
+// the focus. Text typed with Alt or the like is left to the window's mnemonics.
+bool ResultsView::event(QEvent* event) {
+  if (event->type() == QEvent::ShortcutOverride) {
+    const auto& key = static_cast<const QKeyEvent&>(*event);
+    static constexpr std::array kEditingKeys{
+        QKeySequence::Undo,
+        QKeySequence::Redo,
+        QKeySequence::Cut,
+        QKeySequence::Copy,
+        QKeySequence::Paste,
+        QKeySequence::SelectAll,
+        QKeySequence::Delete,
+        QKeySequence::Backspace,
+        QKeySequence::DeleteEndOfWord,
+        QKeySequence::DeleteStartOfWord,
+        QKeySequence::DeleteEndOfLine,
+        QKeySequence::InsertParagraphSeparator,
+        QKeySequence::InsertLineSeparator,
+    };
+    const bool edits = std::any_of(kEditingKeys.begin(), kEditingKeys.end(),
+                                   [&key](QKeySequence::StandardKey standard) { return key.matches(standard); });
+    const bool plainText = typesText(key) && !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+    if (edits || plainText || isMovementKey(key)) {
+      event->accept();
+      return true;
+    }
+  }
+  return QAbstractScrollArea::event(event);
+}
+
+bool ResultsView::editByKey(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+    backspace();
+  } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
+             event->matches(QKeySequence::InsertLineSeparator)) {
+    insertTyped(QStringLiteral("\n"));
+  } else if (event->matches(QKeySequence::Undo)) {
+    undo();
+  } else if (event->matches(QKeySequence::Redo)) {
+    redo();
+  } else if (event->matches(QKeySequence::Cut)) {
+    cut();
+  } else if (event->matches(QKeySequence::Paste)) {
+    paste();
+  } else if (event->matches(QKeySequence::Delete)) {
+    deleteForward();
+  } else if (event->matches(QKeySequence::Backspace)) {
+    backspace();
+  } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+    if (hasSelection()) {
+      deleteSelection();
+    } else {
+      removeRange(caret_, nextWord(caret_), true, CaretSide::End);
+    }
+  } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+    if (hasSelection()) {
+      deleteSelection();
+    } else {
+      removeRange(previousWord(caret_), caret_, true, CaretSide::Start);
+    }
+  } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
+    const qsizetype length = lines_.lineLength(caret_.line);
+    const TextPosition end = caret_.column + 1 == length ? nextCharacter(caret_) : TextPosition{caret_.line, length};
+    removeRange(caret_, std::max(end, caret_), true, CaretSide::End);
+  } else if (typesText(*event)) {
+    insertTyped(event->text());
+  } else {
+    return false;
+  }
+  return true;
+}
+
+void ResultsView::keyPressEvent(QKeyEvent* event) {
+  if (event->matches(QKeySequence::SelectAll)) {
+    selectAll();
+  } else if (event->matches(QKeySequence::Copy)) {
+    copy();
+  } else if (editByKey(event)) {
+    // Even an edit key with nothing to do brings the caret on screen.
+    ensureCaretVisible();
+  } else if (!moveByKey(event)) {
+    QAbstractScrollArea::keyPressEvent(event);
+    return;
+  }
+  event->accept();
+  restartBlinking();
+}
+
+// Input methods: the text being composed shows at the caret; committed text goes in as typed.
+
+void ResultsView::inputMethodEvent(QInputMethodEvent* event) {
+  const bool composing = !preedit_.isEmpty() || !event->preeditString().isEmpty();
+  if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+    auto [from, to] = selectionRange();
+    if (!hasSelection() && event->replacementLength() > 0) {
+      const qsizetype length = lines_.lineLength(caret_.line);
+      from.column = std::clamp<qsizetype>(caret_.column + event->replacementStart(), 0, length);
+      to.column = std::clamp<qsizetype>(from.column + event->replacementLength(), 0, length);
+    }
+    replaceRange(from, to, event->commitString(), from != to);
+  }
+  preedit_ = event->preeditString();
+  if (composing) {
+    dropLayouts();
+    viewport()->update();
+  }
+  event->accept();
+}
+
+QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const {
+  switch (query) {
+    case Qt::ImEnabled:
+      return true;
+    case Qt::ImCursorRectangle:
+      return cursorRect();
+    case Qt::ImFont:
+      return font();
+    case Qt::ImCursorPosition:
+      return clampedInt(caret_.column);
+    case Qt::ImAnchorPosition:
+      return clampedInt(anchor_.line == caret_.line ? anchor_.column : caret_.column);
+    case Qt::ImSurroundingText:
+      return lines_.line(caret_.line);
+    case Qt::ImCurrentSelection:
+      return selectedText();
+    case Qt::ImHints:
+      return int(Qt::ImhMultiLine);
+    default:
+      return QAbstractScrollArea::inputMethodQuery(query);
+  }
+}
+
+}  // namespace quorvane::ui

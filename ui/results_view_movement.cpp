@@ -1,0 +1,246 @@
+// The results view's caret movement: by character, word, visual line, page, line and text ends.
+
+#include <QKeyEvent>
+#include <QTextLayout>
+#include <array>
+#include <limits>
+#include <string_view>
+
+#include "ui/results_view.h"
+
+namespace quorvane::ui {
+
+namespace {
+
+// The punctuation at which a word ends, as the text layout's word movement sees it.
+bool isWordSeparator(QChar c) {
+  static constexpr std::u16string_view kSeparators = u".,?!@#$:;-<>[](){}=/+%&^*'\"`~|\\";
+  return kSeparators.find(c.unicode()) != std::u16string_view::npos;
+}
+
+// The keys that move the caret, and how.
+enum class Step {
+  NextChar,
+  PreviousChar,
+  NextWord,
+  PreviousWord,
+  Down,
+  Up,
+  LineStart,
+  LineEnd,
+  BlockStart,
+  BlockEnd,
+  TextStart,
+  TextEnd,
+  PageDown,
+  PageUp
+};
+struct Binding {
+  QKeySequence::StandardKey key;
+  Step step;
+  bool selects;
+};
+constexpr std::array kBindings{
+    Binding{QKeySequence::MoveToNextChar, Step::NextChar, false},
+    Binding{QKeySequence::MoveToPreviousChar, Step::PreviousChar, false},
+    Binding{QKeySequence::SelectNextChar, Step::NextChar, true},
+    Binding{QKeySequence::SelectPreviousChar, Step::PreviousChar, true},
+    Binding{QKeySequence::SelectNextWord, Step::NextWord, true},
+    Binding{QKeySequence::SelectPreviousWord, Step::PreviousWord, true},
+    Binding{QKeySequence::SelectStartOfLine, Step::LineStart, true},
+    Binding{QKeySequence::SelectEndOfLine, Step::LineEnd, true},
+    Binding{QKeySequence::SelectStartOfBlock, Step::BlockStart, true},
+    Binding{QKeySequence::SelectEndOfBlock, Step::BlockEnd, true},
+    Binding{QKeySequence::SelectStartOfDocument, Step::TextStart, true},
+    Binding{QKeySequence::SelectEndOfDocument, Step::TextEnd, true},
+    Binding{QKeySequence::SelectPreviousLine, Step::Up, true},
+    Binding{QKeySequence::SelectNextLine, Step::Down, true},
+    Binding{QKeySequence::SelectNextPage, Step::PageDown, true},
+    Binding{QKeySequence::SelectPreviousPage, Step::PageUp, true},
+    Binding{QKeySequence::MoveToNextWord, Step::NextWord, false},
+    Binding{QKeySequence::MoveToPreviousWord, Step::PreviousWord, false},
+    Binding{QKeySequence::MoveToEndOfBlock, Step::BlockEnd, false},
+    Binding{QKeySequence::MoveToStartOfBlock, Step::BlockStart, false},
+    Binding{QKeySequence::MoveToNextLine, Step::Down, false},
+    Binding{QKeySequence::MoveToPreviousLine, Step::Up, false},
+    Binding{QKeySequence::MoveToStartOfLine, Step::LineStart, false},
+    Binding{QKeySequence::MoveToEndOfLine, Step::LineEnd, false},
+    Binding{QKeySequence::MoveToStartOfDocument, Step::TextStart, false},
+    Binding{QKeySequence::MoveToEndOfDocument, Step::TextEnd, false},
+    Binding{QKeySequence::MoveToNextPage, Step::PageDown, false},
+    Binding{QKeySequence::MoveToPreviousPage, Step::PageUp, false},
+};
+
+const Binding* bindingOf(const QKeyEvent& event) {
+  const auto binding =
+      std::find_if(kBindings.begin(), kBindings.end(), [&event](const Binding& b) { return event.matches(b.key); });
+  return binding == kBindings.end() ? nullptr : &*binding;
+}
+
+}  // namespace
+
+TextPosition ResultsView::nextCharacter(TextPosition from) const {
+  if (from.column < lines_.lineLength(from.line)) {
+    return {from.line, layoutOf(from.line).nextCursorPosition(clampedInt(from.column))};
+  }
+  return from.line + 1 < lineCount() ? TextPosition{from.line + 1, 0} : from;
+}
+
+TextPosition ResultsView::previousCharacter(TextPosition from) const {
+  if (from.column > 0) return {from.line, layoutOf(from.line).previousCursorPosition(clampedInt(from.column))};
+  return from.line > 0 ? TextPosition{from.line - 1, lines_.lineLength(from.line - 1)} : from;
+}
+
+TextPosition ResultsView::nextWord(TextPosition from) const {
+  if (from.column >= lines_.lineLength(from.line)) return nextCharacter(from);
+  return {from.line, layoutOf(from.line).nextCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
+}
+
+TextPosition ResultsView::previousWord(TextPosition from) const {
+  if (from.column == 0) return previousCharacter(from);
+  return {from.line, layoutOf(from.line).previousCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
+}
+
+// The start of the word at a place, as a double-click selects it.
+TextPosition ResultsView::startOfWord(TextPosition at) const {
+  if (at.column == 0) return at;
+  const QString text = lines_.line(at.line);
+  const QChar before = text.at(at.column - 1);
+  if (at.column == text.size() && (before.isSpace() || isWordSeparator(before))) return at;
+  const qsizetype from = at.column < text.size() ? at.column + 1 : at.column;
+  return {at.line, layoutOf(at.line).previousCursorPosition(clampedInt(from), QTextLayout::SkipWords)};
+}
+
+TextPosition ResultsView::endOfWord(TextPosition at) const {
+  const QString text = lines_.line(at.line);
+  qsizetype column = at.column;
+  if (column >= text.size()) return at;
+  if (isWordSeparator(text.at(column))) {
+    while (column < text.size() && isWordSeparator(text.at(column))) ++column;
+  } else {
+    while (column < text.size() && !text.at(column).isSpace() && !isWordSeparator(text.at(column))) ++column;
+  }
+  return {at.line, column};
+}
+
+// One visual line up or down at the caret's remembered x, or nothing at the text's first or last.
+std::optional<TextPosition> ResultsView::visualLineUpDown(TextPosition from, bool down) const {
+  const qreal x = caretGoalX_ ? *caretGoalX_ : caretX(from);
+  int index = visualLineOf(from).lineNumber() + (down ? 1 : -1);
+  qsizetype line = from.line;
+  if (index < 0) {
+    if (line == 0) return std::nullopt;
+    --line;
+    index = layoutOf(line).lineCount() - 1;
+  } else if (index >= layoutOf(line).lineCount()) {
+    if (line + 1 >= lineCount()) return std::nullopt;
+    ++line;
+    index = 0;
+  }
+  return TextPosition{line, layoutOf(line).lineAt(index).xToCursor(x)};
+}
+
+TextPosition ResultsView::startOfVisualLine(TextPosition at) const { return {at.line, visualLineOf(at).textStart()}; }
+
+// The end of the visual line; a line that wraps at a space ends before that space, so that the
+// caret stays on it.
+TextPosition ResultsView::endOfVisualLine(TextPosition at) const {
+  const QTextLine visual = visualLineOf(at);
+  const QString text = lines_.line(at.line);
+  if (visual.textLength() == 0) return {at.line, text.size()};
+  qsizetype column = std::min<qsizetype>(visual.textStart() + visual.textLength(), text.size());
+  if (visual.lineNumber() < layoutOf(at.line).lineCount() - 1 && column > 0 && text.at(column - 1).isSpace()) {
+    --column;
+  }
+  return {at.line, column};
+}
+
+std::pair<TextPosition, TextPosition> ResultsView::unitAround(TextPosition position, TextUnit unit) const {
+  switch (unit) {
+    case TextUnit::Character:
+      return {position, nextCharacter(position)};
+    case TextUnit::Word: {
+      const TextPosition start = startOfWord(position);
+      return {start, endOfWord(start)};
+    }
+    case TextUnit::VisualLine:
+      return {startOfVisualLine(position), endOfVisualLine(position)};
+    case TextUnit::Line:
+      break;
+  }
+  return {{position.line, 0}, {position.line, lines_.lineLength(position.line)}};
+}
+
+void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
+  const TextPosition oldCaret = caret_;
+  const TextPosition oldAnchor = anchor_;
+  if (keepX && !caretGoalX_) caretGoalX_ = caretX(caret_);
+  if (!keepX) caretGoalX_.reset();
+  caret_ = to;
+  if (move == Move::Anchor) anchor_ = to;
+  ensureCaretVisible();
+  caretMoved(oldCaret, oldAnchor);
+}
+
+bool ResultsView::isMovementKey(const QKeyEvent& event) { return bindingOf(event) != nullptr; }
+
+bool ResultsView::moveByKey(QKeyEvent* event) {
+  const Binding* binding = bindingOf(*event);
+  if (!binding) return false;
+  const Move move = binding->selects ? Move::Keep : Move::Anchor;
+  // Moving by a character without Shift first drops a selection, at the side moved to.
+  const bool collapse = move == Move::Anchor && hasSelection();
+  switch (binding->step) {
+    case Step::NextChar:
+      moveCaret(collapse ? std::max(caret_, anchor_) : nextCharacter(caret_), move);
+      break;
+    case Step::PreviousChar:
+      moveCaret(collapse ? std::min(caret_, anchor_) : previousCharacter(caret_), move);
+      break;
+    case Step::NextWord:
+      moveCaret(nextWord(caret_), move);
+      break;
+    case Step::PreviousWord:
+      moveCaret(previousWord(caret_), move);
+      break;
+    case Step::Down:
+    case Step::Up: {
+      // From the first or last line the caret stays, but a selection grows to the text's end.
+      const bool down = binding->step == Step::Down;
+      const std::optional<TextPosition> to = visualLineUpDown(caret_, down);
+      if (to) {
+        moveCaret(*to, move, true);
+      } else if (move == Move::Keep) {
+        moveCaret(down ? lines_.end() : TextPosition{}, move);
+      }
+      break;
+    }
+    case Step::LineStart:
+      moveCaret(startOfVisualLine(caret_), move);
+      break;
+    case Step::LineEnd:
+      moveCaret(endOfVisualLine(caret_), move);
+      break;
+    case Step::BlockStart:
+      moveCaret({caret_.line, 0}, move);
+      break;
+    case Step::BlockEnd:
+      moveCaret({caret_.line, lines_.lineLength(caret_.line)}, move);
+      break;
+    case Step::TextStart:
+      moveCaret({}, move);
+      break;
+    case Step::TextEnd:
+      moveCaret(lines_.end(), move);
+      break;
+    case Step::PageDown:
+    case Step::PageUp:
+      pageUpDown(binding->step == Step::PageDown, move);
+      break;
+  }
+  // Even a key that cannot move the caret brings it on screen.
+  ensureCaretVisible();
+  return true;
+}
+
+}  // namespace quorvane::ui

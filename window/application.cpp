@@ -1,0 +1,47 @@
+#include "window/application.h"
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#include <pthread.h>
+#endif
+
+#include "window/failure_box.h"
+
+namespace quorvane {
+namespace {
+
+// Under an address-space limit (prlimit --as) what threads reserve counts as much as what they
+// use. By default each thread reserves a stack of 8 MB and, once it allocates, a heap arena of
+// 64 MB: with a thread a core for the sort and as many again for the toolkit's painting, that is
+// most of what a limit leaves, and the toolkit waits for ever for a painting thread it cannot
+// start. The sort needs little stack and allocates a few large blocks, so threads get a stack of
+// 1 MB and share one heap.
+void reserveLittlePerThread() {
+#ifdef __GLIBC__
+  mallopt(M_ARENA_MAX, 1);
+  pthread_attr_t attributes;
+  if (pthread_attr_init(&attributes) == 0) {
+    pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);
+    pthread_setattr_default_np(&attributes);
+    pthread_attr_destroy(&attributes);
+  }
+#endif
+}
+
+}  // namespace
+
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { reserveLittlePerThread(); }
+
+Application* Application::instance() { return qobject_cast<Application*>(QCoreApplication::instance()); }
+
+void Application::showFailuresIn(ui::ErrorBox* errorBox) {
+  errorBox_ = errorBox != nullptr ? errorBox : &toolkitErrorBox_;
+}
+
+bool Application::notify(QObject* receiver, QEvent* event) {
+  bool delivered = false;
+  runTellingFailure(*errorBox_, [&] { delivered = QApplication::notify(receiver, event); });
+  return delivered;
+}
+
+}  // namespace quorvane

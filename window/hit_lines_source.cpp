@@ -1,0 +1,24 @@
+#include "window/hit_lines_source.h"
+
+#include <string>
+
+#include "quorvane/encoding.h"
+
+namespace quorvane {
+
+HitLinesSource::HitLinesSource(std::shared_ptr<const Search> search, HitLines hits)
+    : search_(std::move(search)), hits_(std::move(hits)) {}
+
+qsizetype HitLinesSource::lineCount() const { return static_cast<qsizetype>(hits_.count()); }
+
+QString HitLinesSource::line(qsizetype index) const {
+  std::string scratch;
+  const std::string_view text = search_->hitLine(hits_.lines[static_cast<std::size_t>(index)], hits_.order, scratch);
+  QString shown(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  const std::size_t length =
+      writeDisplayText(text, search_->spellLines().encoding(), reinterpret_cast<char16_t*>(shown.data()));
+  shown.truncate(static_cast<qsizetype>(length));
+  return shown;
+}
+
+}  // namespace quorvane

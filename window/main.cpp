@@ -1,0 +1,157 @@
+#include "window/main.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+#include <exception>
+
+#include "quorvane/encoding.h"
+#include "quorvane/search.h"
+#include "ui/busy_cursor.h"
+#include "ui/panel.h"
+#include "ui/radio_group.h"
+#include "ui/results_view.h"
+#include "ui/spin_edit.h"
+#include "window/application.h"
+#include "window/design_scale.h"
+#include "window/failure_box.h"
+#include "window/hit_lines_source.h"
+
+namespace quorvane {
+
+const std::array<QCheckBox * TSpellfm::*, kCategoryCount> TSpellfm::kCategoryBoxes = {
+    &TSpellfm::cbAl,   &TSpellfm::cbAm,   &TSpellfm::cbElFl, &TSpellfm::cbAr,   &TSpellfm::cbdv,   &TSpellfm::cbElWo,
+    &TSpellfm::cbElMe, &TSpellfm::cbEn,   &TSpellfm::cbil,   &TSpellfm::cbMm,   &TSpellfm::cbNe,   &TSpellfm::cbpm,
+    &TSpellfm::cbNm,   &TSpellfm::cbSu,   &TSpellfm::cbEl,   &TSpellfm::cbElEa, &TSpellfm::cbElAi, &TSpellfm::cbElFi,
+    &TSpellfm::elWa,   &TSpellfm::cbElSp, &TSpellfm::cbCo,   &TSpellfm::cbCn,   &TSpellfm::cbDa,   &TSpellfm::cbDi,
+    &TSpellfm::cbFo,   &TSpellfm::cbGo,   &TSpellfm::cbHe,   &TSpellfm::cbIc,   &TSpellfm::cbLi,   &TSpellfm::cbLt,
+    &TSpellfm::cbLu,   &TSpellfm::cbSo,   &TSpellfm::cbTi,   &TSpellfm::cbTr,
+};
+
+TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox, std::chrono::milliseconds progressDelay)
+    : openFileDialog_(openFileDialog), errorBox_(errorBox), progressDelay_(progressDelay) {
+  // What fails outside the handlers, while any event is handled, is told in the same box.
+  if (Application* application = Application::instance()) application->showFailuresIn(&errorBox_);
+  setObjectName(QStringLiteral("Spellfm"));
+  setWindowTitle(QStringLiteral("Quorvane"));
+  const double dotsPerInch = screen()->logicalDotsPerInch();
+  const QFont font = DesignScale::windowFont(dotsPerInch);
+  QPalette palette = this->palette();
+  palette.setColor(QPalette::WindowText, Qt::black);
+  setPalette(palette);
+  setFont(font);
+  createControls(DesignScale(font, dotsPerInch));
+  NameEdit->setFocus();
+  connectHandlers();
+  runHandler(&TSpellfm::FormCreate, this);
+}
+
+TSpellfm::~TSpellfm() {
+  if (Application* application = Application::instance()) application->showFailuresIn(nullptr);
+}
+
+template <typename Sender, typename Signal>
+void TSpellfm::onEvent(Sender* sender, Signal signal, Handler handler) {
+  connect(sender, signal, this, [this, sender, handler] { runHandler(handler, sender); });
+}
+
+void TSpellfm::connectHandlers() {
+  onEvent(NameEdit, &QLineEdit::textChanged, &TSpellfm::NameEditChange);
+  onEvent(CategoryEdit, &QLineEdit::textChanged, &TSpellfm::NameEditChange);
+  onEvent(SortBy, &ui::RadioGroup::itemChosen, &TSpellfm::SortByClick);
+  for (QCheckBox* TSpellfm::*box : kCategoryBoxes) onEvent(this->*box, &QCheckBox::toggled, &TSpellfm::cbAlClick);
+  onEvent(Button1, &QPushButton::clicked, &TSpellfm::Button1Click);
+  onEvent(Button2, &QPushButton::clicked, &TSpellfm::Button2Click);
+}
+
+// A handler stops at its failure, the user is told, and the program goes on with the next event.
+void TSpellfm::runHandler(Handler handler, QObject* sender) {
+  runTellingFailure(errorBox_, [&] { (this->*handler)(sender); });
+}
+
+void TSpellfm::closeEvent(QCloseEvent* event) {
+  runHandler(&TSpellfm::FormClose, this);
+  event->accept();
+}
+
+void TSpellfm::FormCreate(QObject*) {
+  OpenDialog1.initialFolder = QCoreApplication::applicationDirPath();
+  const std::optional<QString> chosen = openFileDialog_.choose(OpenDialog1);
+  if (!chosen) {
+    startCancelled_ = true;
+    return;
+  }
+  search_ = std::make_shared<Search>();
+  const ui::BusyCursor busy;
+  // A load that stops part-way keeps the lines read before; they are shown as after a whole load,
+  // and then the error box says why the rest is missing.
+  std::exception_ptr stoppedPartWay;
+  try {
+    const QString path = QFileInfo(*chosen).absoluteFilePath();
+    ui::LoadProgressWindow progress(windowTitle(), path, progressDelay_);
+    search_->load(QFile::encodeName(path).toStdString(), [&](double done) { progress.report(done); });
+  } catch (const LoadStoppedPartWay&) {
+    stoppedPartWay = std::current_exception();
+  }
+  showHits(search_->listAllLines());
+  if (stoppedPartWay) std::rethrow_exception(stoppedPartWay);
+}
+
+void TSpellfm::FormClose(QObject*) { search_.reset(); }
+
+void TSpellfm::NameEditChange(QObject*) { searchIfAutoUpdate(); }
+
+void TSpellfm::SortByClick(QObject*) { searchIfAutoUpdate(); }
+
+void TSpellfm::cbAlClick(QObject*) { searchIfAutoUpdate(); }
+
+void TSpellfm::Button1Click(QObject*) { search(); }
+
+void TSpellfm::Button2Click(QObject* Sender) {
+  CatBox->setVisible(CatBox->isHidden());
+  qobject_cast<QPushButton*>(Sender)->setText(CatBox->isHidden() ? QStringLiteral("Show categories")
+                                                                 : QStringLiteral("Hide categories"));
+}
+
+void TSpellfm::searchIfAutoUpdate() {
+  if (cbAutoUpdate->isChecked()) search();
+}
+
+void TSpellfm::search() {
+  // After FormClose there is nothing left to search.
+  if (!search_) return;
+  const ui::BusyCursor busy;
+  HitLines hits = search_->RunSearch(criteria());
+  const std::size_t hitCount = hits.count();
+  showHits(std::move(hits));
+  Statuspanel->setText(QString::fromStdString(statusText(hitCount)));
+}
+
+SearchCriteria TSpellfm::criteria() const {
+  SearchCriteria criteria;
+  criteria.name = NameEdit->text().toStdU16String();
+  criteria.lowest = MinPoints->value();
+  criteria.highest = MaxPoints->value();
+  criteria.order = SortBy->itemIndex() == 0 ? SortOrder::Alphabetical : SortOrder::Points;
+  // Whether the group is meant to be shown, also while the window itself is not on screen.
+  criteria.categoriesShown = !CatBox->isHidden();
+  for (QCheckBox* TSpellfm::*member : kCategoryBoxes) {
+    const QCheckBox* box = this->*member;
+    if (box->isChecked()) criteria.tickedCodes.push_back(box->property(kCodeProperty).toString().toStdString());
+  }
+  criteria.typedCodes = CategoryEdit->text().toStdU16String();
+  return criteria;
+}
+
+// The area reads the hit lines it shows from the search and is repainted once.
+void TSpellfm::showHits(HitLines hits) {
+  ResultsMemo->setSource(std::make_shared<HitLinesSource>(search_, std::move(hits)));
+}
+
+}  // namespace quorvane
