@@ -14,20 +14,19 @@ namespace quorvane {
 namespace {
 
 constexpr std::size_t kTypicalKeyLength = 48;
-constexpr std::size_t kPrefixBytes = 16;
+constexpr std::size_t kPrefixBytes = 14;
 // How many lines a worker keys between two looks at whether its work was abandoned.
 constexpr std::size_t kLinesBetweenChecks = 4096;
 
-// A line's place in an order: first its group (the points value in points order), then its sort
-// key, whose first kPrefixBytes bytes are held here (most significant first) so that most comparisons
-// need not look at the key itself, then its line number.
+// A line's place in an order. Its group (the points value in points order) and the first
+// kPrefixBytes bytes of its sort key are held here, most significant first, so that most
+// comparisons need not look further; then comes the rest of its key, then its line number.
 struct KeyedLine {
   std::uint64_t prefix[2];
-  std::size_t keyStart;
+  std::size_t restStart;  // where the rest of the key starts in its slice's keys
   std::uint32_t line;
-  std::uint16_t keyLength;
-  std::uint16_t slice;  // whose keys hold the whole sort key
-  std::int16_t group;
+  std::uint16_t restLength;
+  std::uint16_t slice;
 };
 
 using KeyedLines = std::vector<KeyedLine>;
@@ -36,30 +35,29 @@ class KeyedLineOrder {
  public:
   explicit KeyedLineOrder(const std::vector<std::string>& keysOfSlices) : keysOfSlices_(keysOfSlices) {}
 
+  // A sort key holds no zero byte, so keys whose prefixes are the same are either both longer
+  // than the prefix or the same key: their rests then decide.
   bool operator()(const KeyedLine& a, const KeyedLine& b) const {
-    if (a.group != b.group) return a.group < b.group;
     if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
     if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-    if (const int byKey = keyAfterPrefix(a).compare(keyAfterPrefix(b)); byKey != 0) return byKey < 0;
+    if (const int byRest = restOf(a).compare(restOf(b)); byRest != 0) return byRest < 0;
     return a.line < b.line;
   }
 
  private:
-  // A sort key holds no zero byte, so keys whose prefixes are the same are either both longer
-  // than the prefix or the same key.
-  std::string_view keyAfterPrefix(const KeyedLine& keyed) const {
-    const std::size_t skipped = std::min<std::size_t>(kPrefixBytes, keyed.keyLength);
-    return std::string_view(keysOfSlices_[keyed.slice]).substr(keyed.keyStart + skipped, keyed.keyLength - skipped);
+  std::string_view restOf(const KeyedLine& keyed) const {
+    return std::string_view(keysOfSlices_[keyed.slice]).substr(keyed.restStart, keyed.restLength);
   }
 
   const std::vector<std::string>& keysOfSlices_;
 };
 
-// Keys lines [first, end) into `keys` and `keyed`, as slice number `slice`.
+// Keys lines [first, end) into `keys` and `keyed`, as slice number `slice`: the prefix of each
+// key goes into its keyed line, the rest into `keys`.
 void keySlice(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first, std::size_t end,
               std::uint16_t slice, const std::atomic<bool>& abandoned, std::string& keys, KeyedLines& keyed) {
   keyed.reserve(end - first);
-  keys.reserve((end - first) * kTypicalKeyLength);
+  keys.reserve((end - first) * (kTypicalKeyLength - kPrefixBytes));
   std::string scratch;
   for (std::size_t i = first; i < end; ++i) {
     if ((i - first) % kLinesBetweenChecks == 0 && abandoned.load(std::memory_order_relaxed)) throw OrderAbandoned();
@@ -67,13 +65,17 @@ void keySlice(const SpellLines& lines, SortOrder order, const Collation& collati
     const std::size_t start = keys.size();
     collation.appendSortKey(hitLine(lines, line, order, scratch), lines.encoding(), keys);
     const std::size_t length = keys.size() - start;
-    const std::int16_t group = order == SortOrder::Points ? lines.pointsValue(i) : 0;
-    KeyedLine keyedLine{{0, 0}, start, line, static_cast<std::uint16_t>(length), slice, group};
+    // The group's sign bit flipped, so that groups compare as unsigned numbers do.
+    const std::uint16_t group =
+        order == SortOrder::Points ? static_cast<std::uint16_t>(lines.pointsValue(i)) ^ 0x8000u : 0;
+    std::uint64_t prefix[2] = {group, 0};
     for (std::size_t k = 0; k < kPrefixBytes; ++k) {
-      std::uint64_t& prefix = keyedLine.prefix[k / 8];
-      prefix = prefix << 8 | (k < length ? static_cast<unsigned char>(keys[start + k]) : 0u);
+      std::uint64_t& part = prefix[(k + 2) / 8];
+      part = part << 8 | (k < length ? static_cast<unsigned char>(keys[start + k]) : 0u);
     }
-    keyed.push_back(keyedLine);
+    const std::size_t inPrefix = std::min(length, kPrefixBytes);
+    keys.erase(start, inPrefix);
+    keyed.push_back({{prefix[0], prefix[1]}, start, line, static_cast<std::uint16_t>(length - inPrefix), slice});
   }
 }
 
