@@ -28,9 +28,9 @@ void GetCategories(const SearchCriteria& criteria, Encoding encoding, WantedCate
   appendTypedCodes(toFileText(criteria.typedCodes, encoding), wanted);
 }
 
-bool MatchCategory(const WantedCategories& wanted, std::string_view lowercasedCategories) {
+bool MatchCategory(const WantedCategories& wanted, std::string_view categories) {
   for (const std::string& code : wanted) {
-    if (findBytes(lowercasedCategories, code, 0) == std::string_view::npos) return false;
+    if (findLowercased(categories, code, 0) == std::string_view::npos) return false;
   }
   return true;
 }

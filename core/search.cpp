@@ -70,7 +70,7 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
   auto flagIfTheOtherTestsPass = [&](std::size_t i) {
     const std::int32_t points = spellLines_.pointsValue(i);
     const bool pass = (points == -1 || (points >= criteria.lowest && points <= criteria.highest)) &&
-                      (!anyCategory || MatchCategory(wantedCategories_, spellLines_.lowercasedCategories(i)));
+                      (!anyCategory || MatchCategory(wantedCategories_, spellLines_.categories(i)));
     isHit_[i / 64] |= std::uint64_t{pass} << (i % 64);
   };
   if (nameFilter.empty()) {
@@ -81,7 +81,7 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
   // The lines lie one after another with nothing between them, so a match may run past its
   // line's name or into the next line: only one that ends within the name counts. The first
   // match in a line is its earliest, so when it does not count no later one in the line does.
-  const std::string_view text = spellLines_.lowercasedText();
+  const std::string_view text = spellLines_.text();
   const std::size_t textStart = first < end ? spellLines_.offset(first) : text.size();
   const std::size_t textEnd = end < spellLines_.size() ? spellLines_.offset(end) : text.size();
   std::size_t line = first;
@@ -89,7 +89,7 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
     const std::size_t at = textStart + local;
     line = spellLines_.lineAt(at, line);
     const std::size_t start = spellLines_.offset(line);
-    if (at + nameFilter.size() <= start + spellLines_.lowercasedName(line).size()) flagIfTheOtherTestsPass(line);
+    if (at + nameFilter.size() <= start + spellLines_.name(line).size()) flagIfTheOtherTestsPass(line);
     return start + spellLines_.line(line++).size() - textStart;
   });
 }

@@ -136,14 +136,11 @@ void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes), "
 
 void SpellLines::clear() {
   buffer_ = std::string();
-  lowercased_ = std::string();
   index_ = std::vector<Entry>();
   encoding_ = Encoding::Windows1252;
 }
 
-std::size_t SpellLines::memoryUsed() const {
-  return buffer_.capacity() + lowercased_.capacity() + index_.capacity() * sizeof(Entry);
-}
+std::size_t SpellLines::memoryUsed() const { return buffer_.capacity() + index_.capacity() * sizeof(Entry); }
 
 // Steps forward from `from`, since a scan asks for positions further and further on, mostly a
 // few lines apart; further off it gallops, then searches the last stretch by halves. An empty
@@ -214,8 +211,6 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
   bytes.resize(written);
   bytes.shrink_to_fit();
   buffer_ = std::move(bytes);
-  lowercased_ = buffer_;
-  lowercaseInPlace(lowercased_);
   index_.shrink_to_fit();
 }
 

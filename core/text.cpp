@@ -14,13 +14,8 @@ std::string_view cutToMaxLength(std::string_view text, Encoding encoding) {
   return text;
 }
 
-// Without a branch, so that the compiler turns the loop into vector code: a whole file's text is
-// lowercased once when it is loaded.
 void lowercaseInPlace(std::string& text) {
-  for (char& c : text) {
-    const bool upper = static_cast<unsigned char>(c - 'A') < 26;
-    c = static_cast<char>(c + upper * ('a' - 'A'));
-  }
+  for (char& c : text) c = scan_detail::lowered(c);
 }
 
 std::string lowercase(std::string_view text) {

@@ -40,9 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(fields.name == expectedFields.name && fields.points == expectedFields.points &&
               fields.categories == expectedFields.categories,
           "the line splits at its first two commas" + at);
-    check(lines.lowercasedName(i) == lowercaseAtoZ(expectedFields.name) &&
-              lines.lowercasedCategories(i) == lowercaseAtoZ(expectedFields.categories),
-          "the search matches the name and categories lowercased, A-Z only" + at);
+    check(lines.name(i) == expectedFields.name && lines.categories(i) == expectedFields.categories,
+          "the search matches the name and categories of the line" + at);
     check(lines.pointsValue(i) == pointsOf(expectedFields.points), "the points value of the points text" + at);
     check(quorvane::toDisplayText(line, lines.encoding()) == displayText(line, utf8),
           "the line is shown as its encoding reads" + at);

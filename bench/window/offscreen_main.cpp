@@ -1,14 +1,14 @@
-// The entry of the window benchmarks: a Qt application on the offscreen platform (unless another
-// is asked for), then Google Benchmark's run.
+// The entry of the window benchmarks: the program's own application object on the offscreen
+// platform (unless another is asked for), then Google Benchmark's run.
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <functional>
 #include <utility>
 #include <vector>
 
 #include "bench_application.h"
+#include "window/application.h"
 
 namespace quorvane::bench {
 namespace {
@@ -26,7 +26,7 @@ void releaseBeforeApplicationEnds(std::function<void()> release) { releases().pu
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  quorvane::Application application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

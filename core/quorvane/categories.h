@@ -17,7 +17,7 @@ using WantedCategories = std::vector<std::string>;
 // runs of spaces.
 void GetCategories(const SearchCriteria& criteria, Encoding encoding, WantedCategories& wanted);
 
-// Whether every wanted code occurs in the lowercased categories text.
-bool MatchCategory(const WantedCategories& wanted, std::string_view lowercasedCategories);
+// Whether every wanted code occurs in the categories text, read with A-Z as a-z.
+bool MatchCategory(const WantedCategories& wanted, std::string_view categories);
 
 }  // namespace quorvane

@@ -7,9 +7,9 @@ namespace quorvane {
 
 // What a spell file costs once it is loaded, both its orders are worked out, and a search that hits
 // every line is made while the list of every line is shown, as Search::memoryUsed and the hit lists
-// count it and the heap's own count agrees: measured on files of 1,000,000 lines, 38.1 bytes a line
-// when lines are 4 bytes long and 84.2 when they are 27.
-// Each byte of the file is held twice at most, as read and lowercased; line endings are not kept.
+// count it (a test holds real files to it).
+// Each byte of the file is held once, line endings dropped; while the file is loaded, twice for a
+// moment, as read and as kept.
 inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
 // Each line holds its index entry (16 bytes), its place in each of the two orders (4 bytes each),
 // in the hits shown and in those of the search being made (4 bytes each), and its hit flag (one

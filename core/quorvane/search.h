@@ -55,7 +55,8 @@ class Search {
   template <typename Load>
   void replaceLines(Load load);
   // Flags the lines in [first, end) that pass every test: with a name filter, only the lines
-  // where one scan of their lowercased text finds it inside the name are tested further.
+  // where one scan of their text, read with A-Z as a-z, finds it inside the name are tested
+  // further.
   void flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first, std::size_t end);
   // How many threads a search of the loaded lines is split over.
   std::size_t searchThreads() const;

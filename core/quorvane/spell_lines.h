@@ -32,7 +32,7 @@ class LoadStoppedPartWay : public LoadError {
 using LoadProgress = std::function<void(double done)>;
 
 // The lines of one spell file, in file order, held in one flat buffer with an index. Each line's
-// fields, points value and lowercased text are worked out once, when the file is loaded.
+// fields and points value are worked out once, when the file is loaded.
 class SpellLines {
  public:
   // Lines are numbered in 32 bits wherever a search lists them.
@@ -50,22 +50,22 @@ class SpellLines {
   bool empty() const { return index_.empty(); }
   Encoding encoding() const { return encoding_; }
 
-  std::string_view line(std::size_t i) const { return text(buffer_, i); }
+  std::string_view line(std::size_t i) const {
+    return std::string_view(buffer_).substr(index_[i].offset, index_[i].length);
+  }
   // The line divided into its fields, as views into the line.
   LineFields fields(std::size_t i) const { return divideLine(line(i)); }
-  // The name and categories texts of the lowercased line, which the search matches against.
-  std::string_view lowercasedName(std::size_t i) const { return text(lowercased_, i).substr(0, index_[i].nameLength); }
-  std::string_view lowercasedCategories(std::size_t i) const {
-    return text(lowercased_, i).substr(index_[i].categoriesStart);
-  }
+  // The name and categories texts of the line, which the search matches against.
+  std::string_view name(std::size_t i) const { return line(i).substr(0, index_[i].nameLength); }
+  std::string_view categories(std::size_t i) const { return line(i).substr(index_[i].categoriesStart); }
   std::int16_t pointsValue(std::size_t i) const { return index_[i].points; }
-  // The lowercased lines one after another with nothing between them, the start of line `i` in
-  // it, and the line holding position `at` of it, looked for from line `from` on.
-  std::string_view lowercasedText() const { return lowercased_; }
+  // The lines one after another with nothing between them, the start of line `i` in it, and the
+  // line holding position `at` of it, looked for from line `from` on.
+  std::string_view text() const { return buffer_; }
   std::uint64_t offset(std::size_t i) const { return index_[i].offset; }
   std::size_t lineAt(std::uint64_t at, std::size_t from) const;
 
-  // Bytes held for the lines: the buffer, its lowercased twin and the index.
+  // Bytes held for the lines: the buffer and the index.
   std::size_t memoryUsed() const;
 
  private:
@@ -80,12 +80,8 @@ class SpellLines {
 
   // `source` names where the bytes came from, for the message when they hold too many lines.
   void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {});
-  std::string_view text(const std::string& from, std::size_t i) const {
-    return std::string_view(from).substr(index_[i].offset, index_[i].length);
-  }
 
   std::string buffer_;
-  std::string lowercased_;
   std::vector<Entry> index_;
   Encoding encoding_ = Encoding::Windows1252;
 };

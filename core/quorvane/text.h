@@ -19,14 +19,15 @@ std::string_view cutToMaxLength(std::string_view text, Encoding encoding);
 void lowercaseInPlace(std::string& text);
 std::string lowercase(std::string_view text);
 
-// Calls `onMatch(at)` for each place where the non-empty `needle` occurs in `text`, in order;
-// `onMatch` returns where to look on from, past `at`. Reads the text at close to memory speed,
-// which the name scan over every loaded line relies on.
+// Calls `onMatch(at)` for each place where the non-empty, lowercased `needle` occurs in `text`
+// read with A-Z as a-z, in order; `onMatch` returns where to look on from, past `at`. Reads the
+// text at close to memory speed, which the name scan over every loaded line relies on.
 template <typename OnMatch>
 void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatch);
 
-// Where `needle` first occurs in `text` at or after `from`; npos when it does not.
-inline std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from);
+// Where the lowercased `needle` first occurs in `text` read with A-Z as a-z, at or after `from`;
+// npos when it does not.
+inline std::size_t findLowercased(std::string_view text, std::string_view needle, std::size_t from);
 
 // The characters before the first `sep`; empty when `sep` does not occur. A view into `text`.
 std::string_view leftof(std::string_view sep, std::string_view text);

@@ -14,13 +14,30 @@
 namespace quorvane {
 namespace scan_detail {
 
-// Byte by byte, which for the few bytes of a name filter or a category code beats a call.
-inline bool sameBytes(const char* a, const char* b, std::size_t count) {
+// A-Z as a-z, every other byte as it is.
+inline char lowered(char c) {
+  const bool upper = static_cast<unsigned char>(c - 'A') < 26;
+  return static_cast<char>(c + upper * ('a' - 'A'));
+}
+
+// Whether `text` read lowered is `lowercased`, byte by byte, which for the few bytes of a name
+// filter or a category code beats a call.
+inline bool sameLowered(const char* text, const char* lowercased, std::size_t count) {
   for (std::size_t i = 0; i < count; ++i) {
-    if (a[i] != b[i]) return false;
+    if (lowered(text[i]) != lowercased[i]) return false;
   }
   return true;
 }
+
+#if defined(__SSE2__)
+// Sixteen bytes lowered at once: A-Z moved to the bottom of the signed range, where one
+// comparison finds them.
+inline __m128i loweredBlock(__m128i bytes) {
+  const __m128i moved = _mm_add_epi8(bytes, _mm_set1_epi8(static_cast<char>(0x80 - 'A')));
+  const __m128i upper = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 26)));
+  return _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
+}
+#endif
 
 }  // namespace scan_detail
 
@@ -39,8 +56,9 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
   const __m128i first = _mm_set1_epi8(needle.front());
   const __m128i last = _mm_set1_epi8(needle.back());
   auto candidatesAt = [&](std::size_t at) {
-    const __m128i atFirst = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at));
-    const __m128i atLast = _mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1));
+    const __m128i atFirst = scan_detail::loweredBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)));
+    const __m128i atLast =
+        scan_detail::loweredBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1)));
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
   };
@@ -50,7 +68,7 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
     for (auto candidates = candidatesAt(start) | std::uint32_t{candidatesAt(start + 16)} << 16; candidates != 0;
          candidates &= candidates - 1) {
       const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(candidates));
-      if (length == 1 || scan_detail::sameBytes(data + at + 1, needle.data() + 1, length - 2)) {
+      if (length == 1 || scan_detail::sameLowered(data + at + 1, needle.data() + 1, length - 2)) {
         next = onMatch(at);
         break;
       }
@@ -59,7 +77,7 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
   }
 #endif
   while (start <= lastStart) {
-    if (data[start] == needle.front() && scan_detail::sameBytes(data + start + 1, needle.data() + 1, length - 1)) {
+    if (scan_detail::sameLowered(data + start, needle.data(), length)) {
       start = onMatch(start);
     } else {
       ++start;
@@ -67,7 +85,7 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
   }
 }
 
-inline std::size_t findBytes(std::string_view text, std::string_view needle, std::size_t from) {
+inline std::size_t findLowercased(std::string_view text, std::string_view needle, std::size_t from) {
   if (from > text.size() || needle.size() > text.size() - from) return std::string_view::npos;
   if (needle.empty()) return from;
   std::size_t found = std::string_view::npos;

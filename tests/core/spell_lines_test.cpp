@@ -86,16 +86,12 @@ TEST(LineRules, LongLinesKeepTheirFirst255Characters) {
 
 TEST(LineRules, FieldsAndPointsAreWorkedOutAtLoad) {
   struct Case {
-    std::string name, points, categories, lowercasedName, lowercasedCategories;
+    std::string name, points, categories;
     std::int16_t pointsValue;
   };
   const Case cases[] = {
-      {"Fire Ball", "12", "ElFi Co", "fire ball", "elfi co", 12},
-      {"", "", "Heading", "", "heading", -1},
-      {"One", "", "Comma", "one", "comma", -1},
-      {"", "70000", "x,y", "", "x,y", 4464},
-      {"", "", "", "", "", -1},
-      {"A", "", "", "a", "", -1},
+      {"Fire Ball", "12", "ElFi Co", 12}, {"", "", "Heading", -1}, {"One", "", "Comma", -1},
+      {"", "70000", "x,y", 4464},         {"", "", "", -1},        {"A", "", "", -1},
   };
   SpellLines lines;
   lines.loadBytes("Fire Ball,12,ElFi Co\nHeading\nOne,Comma\n,70000,x,y\n\nA,");
@@ -106,8 +102,9 @@ TEST(LineRules, FieldsAndPointsAreWorkedOutAtLoad) {
     EXPECT_EQ(fields.name, c.name) << "line " << i;
     EXPECT_EQ(fields.points, c.points) << "line " << i;
     EXPECT_EQ(fields.categories, c.categories) << "line " << i;
-    EXPECT_EQ(lines.lowercasedName(i), c.lowercasedName) << "line " << i;
-    EXPECT_EQ(lines.lowercasedCategories(i), c.lowercasedCategories) << "line " << i;
+    // What the search matches, worked out at load.
+    EXPECT_EQ(lines.name(i), c.name) << "line " << i;
+    EXPECT_EQ(lines.categories(i), c.categories) << "line " << i;
     EXPECT_EQ(lines.pointsValue(i), c.pointsValue) << "line " << i;
   }
 }

@@ -73,20 +73,25 @@ TEST(TextOperations, DivideLineAtTheFirstTwoCommas) {
   }
 }
 
-TEST(TextOperations, FindBytesAgreesWithAPlainSearch) {
+TEST(TextOperations, FindLowercasedAgreesWithAPlainSearchOfTheLoweredText) {
   // Needles at every place around the sixteen-byte blocks the search reads, near misses that
-  // share the first and last byte, and starts past every match.
+  // share the first and last byte, starts past every match, and text in mixed case with the bytes
+  // next to A and Z, which stay as they are.
   std::string text;
-  for (int i = 0; i < 70; ++i) text += static_cast<char>('a' + i % 5);
-  text += "fire";
-  text += std::string(13, 'x') + "fxxe" + "firf" + "fire";
-  const std::string_view needles[] = {"fire", "fi", "e", "", "ab", "abcdeabcde", "xfxxe", "fire!", "q", "ef"};
+  for (int i = 0; i < 70; ++i) text += static_cast<char>((i % 3 == 0 ? 'A' : 'a') + i % 5);
+  text += "fIRe@[`{";
+  text += std::string(13, 'x') + "FXXe" + "firf" + "fire" + "\xC1\xE1";
+  const std::string lowered = lowercase(text);
+  const std::string_view needles[] = {"fire",  "fi",    "e", "",   "ab",   "abcdeabcde",
+                                      "xfxxe", "fire!", "q", "ef", "@[`{", "\xE1"};
   for (const std::string_view needle : needles) {
     for (std::size_t from = 0; from <= text.size() + 1; ++from) {
       for (const std::size_t size : {text.size(), std::size_t{20}, std::size_t{87}}) {
         const std::string_view within = std::string_view(text).substr(0, size);
-        const std::size_t expected = from > within.size() ? std::string_view::npos : within.find(needle, from);
-        EXPECT_EQ(findBytes(within, needle, from), expected) << needle << " from " << from << " in " << size;
+        const std::size_t expected = from > within.size()
+                                         ? std::string_view::npos
+                                         : std::string_view(lowered).substr(0, size).find(needle, from);
+        EXPECT_EQ(findLowercased(within, needle, from), expected) << needle << " from " << from << " in " << size;
       }
     }
   }
