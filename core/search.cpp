@@ -46,9 +46,9 @@ std::size_t Search::memoryUsed() const {
 
 namespace {
 
-// The fewest lines a search gives a thread of its own: fewer cost more to start a thread for
-// than they take to test. A multiple of 64, so that no two threads flag lines in the same word.
-constexpr std::size_t kLinesPerSearchThread = std::size_t{1} << 17;
+// The fewest lines a search hands to a thread of its own: fewer cost more to hand over and wait
+// for than they take to test. A multiple of 64, so that no two threads flag lines in the same word.
+constexpr std::size_t kLinesPerSearchThread = std::size_t{1} << 15;
 
 // Where each of `parts` stretches of `count` items starts, the last one ending at `count`;
 // each start but the first is a multiple of `granule`.
