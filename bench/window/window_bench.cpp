@@ -90,6 +90,30 @@ StartedWindow& startedWindow(std::int64_t lineCount) {
   return *started;
 }
 
+// The resident memory at its peak while a window is started on the 1,000,000-line file, both orders
+// are worked out and a search shows every line, above that of a bare window, against the file's
+// size. Measured first, before other windows have grown the heap.
+void BM_PeakMemory(benchmark::State& state) {
+  constexpr std::int64_t kLines = 1'000'000;
+  const double fileBytes = static_cast<double>(QFileInfo(spellFile(kLines).path()).size());
+  double above = 0;
+  for (auto _ : state) {
+    QWidget bare;
+    bare.show();
+    settle();
+    quorvane::bench::resetPeakMemory();
+    const double bareBytes = quorvane::bench::residentBytes();
+    StartedWindow started(kLines);
+    started.prepareForTyping();
+    started.window().Button1->click();
+    settle();
+    above = quorvane::bench::peakResidentBytes() - bareBytes;
+  }
+  state.counters["peak_above_bare/file"] = above / fileBytes;
+  state.counters["target_peak_above_bare/file"] = 4;
+}
+BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
+
 // Times one keystroke into the name edit, from the key to the repainted window: `timed` is
 // typed with the clock running, `untimed` brings the edit back with it stopped.
 void timeKeystrokes(benchmark::State& state, const QString& prefix, Qt::Key timed, Qt::Key untimed) {
@@ -153,29 +177,5 @@ void BM_ShowAndResize(benchmark::State& state) {
   state.counters["target_ms_at_1M"] = 5;
 }
 BENCHMARK(BM_ShowAndResize)->Apply(lineCounts);
-
-// The resident memory at its peak while a window is started on the 1,000,000-line file, both
-// orders are worked out and a search shows every line, above that of a bare window, against the
-// file's size.
-void BM_PeakMemory(benchmark::State& state) {
-  constexpr std::int64_t kLines = 1'000'000;
-  const double fileBytes = static_cast<double>(QFileInfo(spellFile(kLines).path()).size());
-  double above = 0;
-  for (auto _ : state) {
-    QWidget bare;
-    bare.show();
-    settle();
-    quorvane::bench::resetPeakMemory();
-    const double bareBytes = quorvane::bench::residentBytes();
-    StartedWindow started(kLines);
-    started.prepareForTyping();
-    started.window().Button1->click();
-    settle();
-    above = quorvane::bench::peakResidentBytes() - bareBytes;
-  }
-  state.counters["peak_above_bare/file"] = above / fileBytes;
-  state.counters["target_peak_above_bare/file"] = 4;
-}
-BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
