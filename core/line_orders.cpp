@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "quorvane/hit_lines.h"
-#include "quorvane/in_parallel.h"
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -108,9 +108,9 @@ std::vector<KeyedLine> partBounds(const std::vector<KeyedLines>& runs, std::size
 }
 
 // Merges the sorted runs into line numbers: the merged lines are cut into one stretch a run, and
-// each stretch is merged from the runs' shares of it on a thread of its own.
+// the stretches are merged from the runs' shares of them over the workers.
 std::vector<std::uint32_t> mergeRuns(const std::vector<KeyedLines>& runs, std::size_t count,
-                                     const KeyedLineOrder& before) {
+                                     const KeyedLineOrder& before, WorkerPool& workers) {
   std::vector<std::vector<std::size_t>> cuts{std::vector<std::size_t>(runs.size(), 0)};
   for (const KeyedLine& bound : partBounds(runs, runs.size(), before)) cuts.push_back(endsBefore(runs, bound, before));
   std::vector<std::size_t> allEnds;
@@ -118,7 +118,7 @@ std::vector<std::uint32_t> mergeRuns(const std::vector<KeyedLines>& runs, std::s
   cuts.push_back(std::move(allEnds));
 
   std::vector<std::uint32_t> merged(count);
-  inParallel(cuts.size() - 1, [&](std::size_t part) {
+  workers.run(cuts.size() - 1, [&](std::size_t part) {
     const std::vector<std::size_t>& from = cuts[part];
     const std::vector<std::size_t>& to = cuts[part + 1];
     std::size_t out = 0;
@@ -147,8 +147,8 @@ std::size_t indexOf(SortOrder order) { return order == SortOrder::Alphabetical ?
 
 }  // namespace
 
-// The lines are split into as many slices as there are collations, each keyed and sorted on a
-// thread of its own, then merged.
+// The lines are split into as many slices as there are collations, keyed and sorted over as many
+// workers (each slice with its own collation), then merged.
 std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const std::vector<Collation>& collations,
                                      const std::atomic<bool>& abandoned) {
   const std::size_t count = lines.size();
@@ -156,12 +156,13 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   std::vector<std::string> keysOfSlices(slices);
   std::vector<KeyedLines> runs(slices);
   const KeyedLineOrder before(keysOfSlices);
-  inParallel(slices, [&](std::size_t s) {
+  WorkerPool workers(slices);
+  workers.run(slices, [&](std::size_t s) {
     keySlice(lines, order, collations[s], count * s / slices, count * (s + 1) / slices, static_cast<std::uint16_t>(s),
              abandoned, keysOfSlices[s], runs[s]);
     std::sort(runs[s].begin(), runs[s].end(), before);
   });
-  return mergeRuns(runs, count, before);
+  return mergeRuns(runs, count, before, workers);
 }
 
 unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }

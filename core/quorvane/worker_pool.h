@@ -13,8 +13,8 @@ namespace quorvane {
 
 // Threads that wait for work, so that work split over them, such as a search, need not start
 // threads of its own each time. The calling thread takes part, and a piece no waiting thread has
-// taken up is done by it: without its threads (in a forked child, or where none could be
-// started) the pool still does all the work.
+// taken up is done by it: where no thread could be started, the pool still does all the work.
+// A pool is not to be used across a fork: its threads, and its lock's state, do not follow.
 class WorkerPool {
  public:
   // `threads` counts the calling thread.

@@ -4,10 +4,7 @@
 
 #include <atomic>
 #include <stdexcept>
-#include <string>
 #include <vector>
-
-#include "child_process.h"
 
 namespace quorvane {
 namespace {
@@ -40,17 +37,6 @@ TEST(WorkerPool, RethrowsWhatAPieceThrewOnceAllHaveEnded) {
                std::runtime_error);
   EXPECT_EQ(ended, 8);
   EXPECT_EQ(timesEachPieceRan(pool, 8), std::vector<int>(8, 1));
-}
-
-// A forked child has only the thread that forked: its pool's threads are gone, and the calling
-// thread does all the work.
-TEST(WorkerPool, DoesAllTheWorkInAForkedChild) {
-  WorkerPool pool(4);
-  EXPECT_EQ(timesEachPieceRan(pool, 4), std::vector<int>(4, 1));
-  EXPECT_EQ(test::inChildProcess([&] {
-              return timesEachPieceRan(pool, 6) == std::vector<int>(6, 1) ? std::string() : std::string("missed");
-            }),
-            "");
 }
 
 }  // namespace
