@@ -165,8 +165,6 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   return mergeRuns(runs, count, before, workers);
 }
 
-unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
-
 LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads) {
   for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].get_future().share();
   // A collator is not to be used by two threads at once: each worker keys with its own copy.

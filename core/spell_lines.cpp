@@ -9,9 +9,12 @@
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <thread>
+#include <vector>
 
 #include "quorvane/memory_room.h"
 #include "quorvane/points.h"
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -22,6 +25,8 @@ constexpr std::size_t kReadChunk = 1 << 20;
 // A large file is read in pieces of at most this, so that its load can tell how far it has come.
 constexpr std::size_t kMostReadAtOnce = 1 << 24;
 constexpr std::size_t kLinesPerProgressReport = 1 << 16;
+// Below this a text is indexed on the calling thread alone.
+constexpr std::size_t kBytesPerIndexingPiece = std::size_t{1} << 22;
 
 class FileDescriptor {
  public:
@@ -88,6 +93,20 @@ bool changedWhileRead(int fd, off_t sizeAtOpen, std::size_t bytesRead) {
 void dropUnfinishedLine(std::string& bytes) {
   const std::size_t lastEnding = bytes.find_last_of("\r\n");
   bytes.resize(lastEnding == std::string::npos ? 0 : lastEnding + 1);
+}
+
+// Where each of about `pieces` stretches of the text from `start` on begins: each but the first
+// right after a line ending, so that no line, and no CR LF pair, is split.
+std::vector<std::size_t> pieceStarts(std::string_view bytes, std::size_t start, std::size_t pieces) {
+  std::vector<std::size_t> starts{start};
+  for (std::size_t piece = 1; piece < pieces; ++piece) {
+    std::size_t at = std::max(starts.back(), start + (bytes.size() - start) * piece / pieces);
+    while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r') ++at;
+    if (at < bytes.size()) at += (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ? 2 : 1;
+    starts.push_back(at);
+  }
+  starts.push_back(bytes.size());
+  return starts;
 }
 
 LoadError notEnoughMemory(const std::string& path) {
@@ -179,29 +198,40 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
     encoding_ = detectEncoding(bytes);
   }
 
-  index_.reserve(static_cast<std::size_t>(std::count(bytes.begin(), bytes.end(), '\n')) + 1);
+  // The text is indexed in pieces that start at a line's start, each on a worker of its own and
+  // moved to the front of the piece; the pieces then close up, and their entries are joined.
   const std::size_t size = bytes.size();
-  std::size_t read = start;
+  const std::size_t pieces =
+      std::clamp<std::size_t>((size - start) / kBytesPerIndexingPiece, 1, defaultWorkerThreads());
+  const std::vector<std::size_t> starts = pieceStarts(bytes, start, pieces);
+  std::vector<std::vector<Entry>> entries(pieces);
+  std::vector<std::size_t> kept(pieces);
+  const std::thread::id caller = std::this_thread::get_id();
+  WorkerPool workers(pieces);
+  workers.run(pieces, [&](std::size_t piece) {
+    // Only the calling thread tells of progress, since whoever is told may not be thread-safe.
+    const LoadProgress* told = progress && std::this_thread::get_id() == caller ? &progress : nullptr;
+    kept[piece] = indexPiece(
+        bytes, starts[piece], starts[piece + 1], entries[piece],
+        [&](std::size_t read) {
+          const double withinPiece = static_cast<double>(read - starts[piece]) /
+                                     static_cast<double>(std::max<std::size_t>(1, starts[piece + 1] - starts[piece]));
+          (*told)(0.5 + 0.5 * (static_cast<double>(piece) + withinPiece) / static_cast<double>(pieces));
+        },
+        told != nullptr);
+  });
+  std::size_t lines = 0;
+  for (const std::vector<Entry>& pieceEntries : entries) lines += pieceEntries.size();
+  index_.reserve(lines);
   std::size_t written = 0;
-  while (read < size) {
-    if (progress && index_.size() % kLinesPerProgressReport == 0) {
-      progress(0.5 + 0.5 * static_cast<double>(read) / static_cast<double>(size));
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    std::memmove(bytes.data() + written, bytes.data() + starts[piece], kept[piece]);
+    for (Entry entry : entries[piece]) {
+      entry.offset += written;
+      index_.push_back(entry);
     }
-    std::size_t end = read;
-    while (end < size && bytes[end] != '\n' && bytes[end] != '\r') ++end;
-
-    const std::string_view line = cutToMaxLength(std::string_view(bytes).substr(read, end - read), encoding_);
-    std::memmove(bytes.data() + written, line.data(), line.size());
-    const std::string_view stored(bytes.data() + written, line.size());
-
-    const LineFields fields = divideLine(stored);
-    index_.push_back(
-        {written, static_cast<std::uint16_t>(stored.size()), static_cast<std::uint16_t>(fields.name.size()),
-         static_cast<std::uint16_t>(fields.categories.data() - stored.data()), quorvane::pointsValue(fields.points)});
-    written += stored.size();
-
-    read = end;
-    if (read < size) read += (bytes[read] == '\r' && read + 1 < size && bytes[read + 1] == '\n') ? 2 : 1;
+    written += kept[piece];
+    entries[piece] = std::vector<Entry>();
   }
   if (index_.size() > kMaxLines) {
     clear();
@@ -211,7 +241,34 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
   bytes.resize(written);
   bytes.shrink_to_fit();
   buffer_ = std::move(bytes);
-  index_.shrink_to_fit();
+}
+
+// Moves the lines of bytes [from, to) to the front of that stretch, each cut to the longest text
+// allowed, and appends their entries, with offsets from `from`, to `entries`. Returns the bytes
+// kept; calls `report(read)` every so many lines when `reporting`.
+template <typename Report>
+std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::vector<Entry>& entries,
+                                   Report report, bool reporting) const {
+  std::size_t read = from;
+  std::size_t written = 0;
+  while (read < to) {
+    if (reporting && entries.size() % kLinesPerProgressReport == 0) report(read);
+    std::size_t end = read;
+    while (end < to && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+
+    const std::string_view line = cutToMaxLength(std::string_view(bytes).substr(read, end - read), encoding_);
+    char* const stored = bytes.data() + from + written;
+    std::memmove(stored, line.data(), line.size());
+    const LineFields fields = divideLine(std::string_view(stored, line.size()));
+    entries.push_back({written, static_cast<std::uint16_t>(line.size()), static_cast<std::uint16_t>(fields.name.size()),
+                       static_cast<std::uint16_t>(fields.categories.data() - stored),
+                       quorvane::pointsValue(fields.points)});
+    written += line.size();
+
+    read = end;
+    if (read < to) read += (bytes[read] == '\r' && read + 1 < to && bytes[read + 1] == '\n') ? 2 : 1;
+  }
+  return written;
 }
 
 }  // namespace quorvane

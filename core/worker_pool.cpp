@@ -1,9 +1,12 @@
 #include "quorvane/worker_pool.h"
 
+#include <algorithm>
 #include <exception>
 #include <system_error>
 
 namespace quorvane {
+
+unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 WorkerPool::WorkerPool(std::size_t threads) {
   for (std::size_t i = 1; i < threads; ++i) {

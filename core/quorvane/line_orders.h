@@ -10,11 +10,9 @@
 #include "quorvane/collation.h"
 #include "quorvane/search_criteria.h"
 #include "quorvane/spell_lines.h"
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
-
-// The threads the orders are worked out on and a search is split over: one a core, at least one.
-unsigned defaultWorkerThreads();
 
 // Thrown by sortLines when its work is abandoned.
 struct OrderAbandoned {};

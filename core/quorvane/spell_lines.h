@@ -80,6 +80,9 @@ class SpellLines {
 
   // `source` names where the bytes came from, for the message when they hold too many lines.
   void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {});
+  template <typename Report>
+  std::size_t indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::vector<Entry>& entries,
+                         Report report, bool reporting) const;
 
   std::string buffer_;
   std::vector<Entry> index_;

@@ -11,6 +11,9 @@
 
 namespace quorvane {
 
+// The threads work on the loaded lines is split over: one a core, at least one.
+unsigned defaultWorkerThreads();
+
 // Threads that wait for work, so that work split over them, such as a search, need not start
 // threads of its own each time. The calling thread takes part, and a piece no waiting thread has
 // taken up is done by it: where no thread could be started, the pool still does all the work.

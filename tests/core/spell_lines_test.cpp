@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "faulty_file.h"
 #include "quorvane/memory_room.h"
+#include "reference_lines.h"
 
 namespace quorvane {
 namespace {
@@ -171,6 +172,26 @@ TEST(Encodings, Utf8LinesAreCutAtCharactersNotBytes) {
   const Lines cut = load(invalid);
   ASSERT_EQ(cut.size(), 1u);
   EXPECT_EQ(cut[0], invalid.substr(0, 85 * 3));
+}
+
+// A text large enough to be indexed in pieces on several threads, with every kind of line ending,
+// lines cut at 255 characters and empty lines, reads as the plain reference model reads it.
+TEST(LineRules, ALargeTextIndexedInPiecesReadsAsTheModelReadsIt) {
+  const char* const endings[] = {"\n", "\r\n", "\r", "\r\n\r\n", "\n\r"};
+  std::string text;
+  for (int i = 0; text.size() < (std::size_t{40} << 20); ++i) {
+    text += "Spell " + std::to_string(i) + (i % 97 == 0 ? std::string(300, 'x') : "") + "," + std::to_string(i % 400) +
+            ",al ne" + endings[i % 5];
+  }
+  text += "last line without ending";
+  SpellLines lines;
+  lines.loadBytes(text);
+  const test::File model = test::readFile(text);
+  ASSERT_EQ(lines.size(), model.lines.size());
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    if (lines.line(i) != model.lines[i]) FAIL() << "line " << i << ": " << lines.line(i) << " / " << model.lines[i];
+    if (lines.name(i) != test::splitFields(model.lines[i]).name) FAIL() << "the name of line " << i;
+  }
 }
 
 TEST(Memory, TheLinesTakeLessThanThreeTimesTheFile) {
