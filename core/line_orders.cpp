@@ -205,7 +205,12 @@ bool LineOrders::isReady(SortOrder order) const {
 std::size_t LineOrders::memoryUsed() const {
   std::size_t bytes = 0;
   for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
-    if (isReady(order)) bytes += get(order).capacity() * sizeof(std::uint32_t);
+    if (!isReady(order)) continue;
+    // An order whose work failed holds nothing.
+    try {
+      bytes += get(order).capacity() * sizeof(std::uint32_t);
+    } catch (...) {
+    }
   }
   return bytes;
 }

@@ -10,7 +10,6 @@
 #include "quorvane/collation.h"
 #include "quorvane/search_criteria.h"
 #include "quorvane/spell_lines.h"
-#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 
