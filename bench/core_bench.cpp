@@ -125,9 +125,11 @@ BENCHMARK(BM_SearchNarrow)->Apply(fileSizes);
 void orderOnce(benchmark::State& state, SortOrder sortOrder) {
   SpellLines lines;
   lines.loadBytes(spellFile(state.range(0)));
-  const std::vector<Collation> collations(static_cast<std::size_t>(state.range(1)), Collation::forUserLocale());
+  const Collation collation = Collation::forUserLocale();
   const std::atomic<bool> abandoned{false};
-  for (auto _ : state) benchmark::DoNotOptimize(quorvane::sortLines(lines, sortOrder, collations, abandoned).data());
+  for (auto _ : state)
+    benchmark::DoNotOptimize(
+        quorvane::sortLines(lines, sortOrder, collation, static_cast<std::size_t>(state.range(1)), abandoned).data());
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
   state.counters["target_ms_4_threads"] = 300;

@@ -1,10 +1,13 @@
 #include "quorvane/line_orders.h"
 
 #include <algorithm>
+#include <cstring>
 #include <exception>
+#include <limits>
+#include <memory>
+#include <new>
 #include <queue>
 #include <string>
-#include <string_view>
 #include <system_error>
 
 #include "quorvane/hit_lines.h"
@@ -13,92 +16,171 @@
 namespace quorvane {
 namespace {
 
-constexpr std::size_t kTypicalKeyLength = 48;
-constexpr std::size_t kPrefixBytes = 14;
+// The lines are keyed in pieces of this many lines, taken by whichever worker is free.
+constexpr unsigned kLinesPerPieceShift = 14;
+constexpr std::size_t kLinesPerPiece = std::size_t{1} << kLinesPerPieceShift;
 // How many lines a worker keys between two looks at whether its work was abandoned.
 constexpr std::size_t kLinesBetweenChecks = 4096;
+constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
+// How many lines ahead of a pass over keyed lines the rests of their keys are fetched.
+constexpr std::size_t kFetchAhead = 8;
 
-// A line's place in an order. Its group (the points value in points order) and the first
-// kPrefixBytes bytes of its sort key are held here, most significant first, so that most
-// comparisons need not look further; then comes the rest of its key, then its line number.
+// A line's place in an order while the lines are sorted. `head` holds the first bytes of the
+// line's sort key, most significant first and zero past the key's end, behind its group (the
+// points value) in points order. The rest of the key follows in its piece's keys from `rest`
+// on, ended by a zero byte, which no sort key holds.
 struct KeyedLine {
-  std::uint64_t prefix[2];
-  std::size_t restStart;  // where the rest of the key starts in its slice's keys
+  std::uint64_t head;
+  std::uint32_t rest;
   std::uint32_t line;
-  std::uint16_t restLength;
-  std::uint16_t slice;
 };
 
-using KeyedLines = std::vector<KeyedLine>;
-
-class KeyedLineOrder {
+// The rests of the keys, one text a piece of lines.
+class KeyRests {
  public:
-  explicit KeyedLineOrder(const std::vector<std::string>& keysOfSlices) : keysOfSlices_(keysOfSlices) {}
+  explicit KeyRests(std::size_t lineCount) : ofPieces_((lineCount + kLinesPerPiece - 1) / kLinesPerPiece) {}
 
-  // A sort key holds no zero byte, so keys whose prefixes are the same are either both longer
-  // than the prefix or the same key: their rests then decide.
+  std::size_t pieces() const { return ofPieces_.size(); }
+  std::string& ofPiece(std::size_t piece) { return ofPieces_[piece]; }
+  const char* of(const KeyedLine& keyed) const {
+    return ofPieces_[keyed.line >> kLinesPerPieceShift].data() + keyed.rest;
+  }
+  void fetch(const KeyedLine& keyed) const { __builtin_prefetch(of(keyed)); }
+
+ private:
+  std::vector<std::string> ofPieces_;
+};
+
+// A key shorter than the head leaves its last byte zero.
+bool runsOnPastHead(std::uint64_t head) { return (head & 0xFF) != 0; }
+
+// The first kHeadBytes of the zero-ended key bytes at `bytes`, as a head.
+std::uint64_t headAt(const char* bytes) {
+  std::uint64_t head = 0;
+  bool ended = false;
+  for (std::size_t k = 0; k < kHeadBytes; ++k) {
+    ended = ended || bytes[k] == 0;
+    head = head << 8 | (ended ? 0u : static_cast<unsigned char>(bytes[k]));
+  }
+  return head;
+}
+
+bool byHeadThenLine(const KeyedLine& a, const KeyedLine& b) {
+  return a.head != b.head ? a.head < b.head : a.line < b.line;
+}
+
+// Orders keyed lines by their whole keys, then by line number.
+class ByKeyThenLine {
+ public:
+  explicit ByKeyThenLine(const KeyRests& rests) : rests_(rests) {}
+
   bool operator()(const KeyedLine& a, const KeyedLine& b) const {
-    if (a.prefix[0] != b.prefix[0]) return a.prefix[0] < b.prefix[0];
-    if (a.prefix[1] != b.prefix[1]) return a.prefix[1] < b.prefix[1];
-    if (const int byRest = restOf(a).compare(restOf(b)); byRest != 0) return byRest < 0;
+    if (a.head != b.head) return a.head < b.head;
+    if (runsOnPastHead(a.head)) {
+      if (const int byRest = std::strcmp(rests_.of(a), rests_.of(b)); byRest != 0) return byRest < 0;
+    }
     return a.line < b.line;
   }
 
  private:
-  std::string_view restOf(const KeyedLine& keyed) const {
-    return std::string_view(keysOfSlices_[keyed.slice]).substr(keyed.restStart, keyed.restLength);
-  }
-
-  const std::vector<std::string>& keysOfSlices_;
+  const KeyRests& rests_;
 };
 
-// Keys lines [first, end) into `keys` and `keyed`, as slice number `slice`: the prefix of each
-// key goes into its keyed line, the rest into `keys`.
-void keySlice(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first, std::size_t end,
-              std::uint16_t slice, const std::atomic<bool>& abandoned, std::string& keys, KeyedLines& keyed) {
-  keyed.reserve(end - first);
-  keys.reserve((end - first) * (kTypicalKeyLength - kPrefixBytes));
+// Keys lines [first, end) into `keyed`, their first line at keyed[first]: the group and the
+// first bytes of each key go into its head, the rest into `rests`.
+void keyPiece(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first, std::size_t end,
+              const std::atomic<bool>& abandoned, KeyedLine* keyed, std::string& rests) {
+  const std::size_t groupBytes = order == SortOrder::Points ? sizeof(std::uint16_t) : 0;
+  const std::size_t keyBytesInHead = kHeadBytes - groupBytes;
+  const auto textOffset = [&](std::size_t i) { return i < lines.size() ? lines.offset(i) : lines.text().size(); };
+  // Most keys are about as long as their lines.
+  rests.reserve(textOffset(end) - textOffset(first));
   std::string scratch;
+  std::string key;
   for (std::size_t i = first; i < end; ++i) {
     if ((i - first) % kLinesBetweenChecks == 0 && abandoned.load(std::memory_order_relaxed)) throw OrderAbandoned();
     const auto line = static_cast<std::uint32_t>(i);
-    const std::size_t start = keys.size();
-    collation.appendSortKey(hitLine(lines, line, order, scratch), lines.encoding(), keys);
-    const std::size_t length = keys.size() - start;
+    key.clear();
+    collation.appendSortKey(hitLine(lines, line, order, scratch), lines.encoding(), key);
     // The group's sign bit flipped, so that groups compare as unsigned numbers do.
-    const std::uint16_t group =
-        order == SortOrder::Points ? static_cast<std::uint16_t>(lines.pointsValue(i)) ^ 0x8000u : 0;
-    std::uint64_t prefix[2] = {group, 0};
-    for (std::size_t k = 0; k < kPrefixBytes; ++k) {
-      std::uint64_t& part = prefix[(k + 2) / 8];
-      part = part << 8 | (k < length ? static_cast<unsigned char>(keys[start + k]) : 0u);
+    std::uint64_t head = groupBytes > 0 ? static_cast<std::uint16_t>(lines.pointsValue(i)) ^ 0x8000u : 0;
+    for (std::size_t k = 0; k < keyBytesInHead; ++k) {
+      head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
     }
-    const std::size_t inPrefix = std::min(length, kPrefixBytes);
-    keys.erase(start, inPrefix);
-    keyed.push_back({{prefix[0], prefix[1]}, start, line, static_cast<std::uint16_t>(length - inPrefix), slice});
+    // The rests are found by 32-bit offsets: a piece's keys beyond them do not fit.
+    if (rests.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
+    rests.append(key, std::min(key.size(), keyBytesInHead)).push_back('\0');
   }
 }
 
+// Calls `visit(first, last)` for every stretch of two or more keyed lines in [first, last),
+// sorted by head, whose heads are the same and whose keys run on past them.
+template <class Visit>
+void forEachTie(KeyedLine* first, KeyedLine* last, const Visit& visit) {
+  while (first != last) {
+    KeyedLine* end = first + 1;
+    while (end != last && end->head == first->head) ++end;
+    if (end - first > 1 && runsOnPastHead(first->head)) visit(first, end);
+    first = end;
+  }
+}
+
+// Sorts keyed lines by their whole keys, then by line number: by head, then each stretch of
+// lines whose heads are the same by the next bytes of their keys in their heads, and so on until
+// the keys differ or end. Every head is as it was when it returns.
+void sortSlice(KeyedLine* first, KeyedLine* last, const KeyRests& rests) {
+  std::sort(first, last, byHeadThenLine);
+  struct Tie {
+    KeyedLine* first;
+    KeyedLine* last;
+    std::size_t depth;  // how far into the rests the heads are to be read
+  };
+  std::vector<Tie> ties;
+  forEachTie(first, last, [&](KeyedLine* tiedFirst, KeyedLine* tiedLast) {
+    const std::uint64_t head = tiedFirst->head;
+    ties.push_back({tiedFirst, tiedLast, 0});
+    while (!ties.empty()) {
+      const Tie tie = ties.back();
+      ties.pop_back();
+      for (KeyedLine* keyed = tie.first; keyed != tie.last; ++keyed) {
+        if (tie.last - keyed > static_cast<std::ptrdiff_t>(kFetchAhead)) rests.fetch(keyed[kFetchAhead]);
+        keyed->head = headAt(rests.of(*keyed) + tie.depth);
+      }
+      std::sort(tie.first, tie.last, byHeadThenLine);
+      forEachTie(tie.first, tie.last, [&](KeyedLine* from, KeyedLine* to) {
+        ties.push_back({from, to, tie.depth + kHeadBytes});
+      });
+    }
+    for (KeyedLine* keyed = tiedFirst; keyed != tiedLast; ++keyed) keyed->head = head;
+  });
+}
+
+// A sorted stretch of keyed lines.
+struct Run {
+  const KeyedLine* first;
+  const KeyedLine* last;
+};
+
 // The lines of every run that come before `bound`: where each run's share of the merged lines
 // ends.
-std::vector<std::size_t> endsBefore(const std::vector<KeyedLines>& runs, const KeyedLine& bound,
-                                    const KeyedLineOrder& before) {
+std::vector<std::size_t> endsBefore(const std::vector<Run>& runs, const KeyedLine& bound, const ByKeyThenLine& before) {
   std::vector<std::size_t> ends;
-  for (const KeyedLines& run : runs) {
-    ends.push_back(static_cast<std::size_t>(std::lower_bound(run.begin(), run.end(), bound, before) - run.begin()));
+  for (const Run& run : runs) {
+    ends.push_back(static_cast<std::size_t>(std::lower_bound(run.first, run.last, bound, before) - run.first));
   }
   return ends;
 }
 
 // Bounds that cut the merged lines into `parts` stretches of about the same length, taken from
 // a sorted sample of every run.
-std::vector<KeyedLine> partBounds(const std::vector<KeyedLines>& runs, std::size_t parts,
-                                  const KeyedLineOrder& before) {
+std::vector<KeyedLine> partBounds(const std::vector<Run>& runs, std::size_t parts, const ByKeyThenLine& before) {
   constexpr std::size_t kSamplesPerPart = 64;
   std::vector<KeyedLine> sample;
-  for (const KeyedLines& run : runs) {
-    const std::size_t samples = std::min(run.size(), parts * kSamplesPerPart);
-    for (std::size_t i = 0; i < samples; ++i) sample.push_back(run[run.size() * i / samples]);
+  for (const Run& run : runs) {
+    const auto size = static_cast<std::size_t>(run.last - run.first);
+    const std::size_t samples = std::min(size, parts * kSamplesPerPart);
+    for (std::size_t i = 0; i < samples; ++i) sample.push_back(run.first[size * i / samples]);
   }
   std::sort(sample.begin(), sample.end(), before);
   std::vector<KeyedLine> bounds;
@@ -109,12 +191,13 @@ std::vector<KeyedLine> partBounds(const std::vector<KeyedLines>& runs, std::size
 
 // Merges the sorted runs into line numbers: the merged lines are cut into one stretch a run, and
 // the stretches are merged from the runs' shares of them over the workers.
-std::vector<std::uint32_t> mergeRuns(const std::vector<KeyedLines>& runs, std::size_t count,
-                                     const KeyedLineOrder& before, WorkerPool& workers) {
+std::vector<std::uint32_t> mergeRuns(const std::vector<Run>& runs, std::size_t count, const KeyRests& rests,
+                                     WorkerPool& workers) {
+  const ByKeyThenLine before(rests);
   std::vector<std::vector<std::size_t>> cuts{std::vector<std::size_t>(runs.size(), 0)};
   for (const KeyedLine& bound : partBounds(runs, runs.size(), before)) cuts.push_back(endsBefore(runs, bound, before));
   std::vector<std::size_t> allEnds;
-  for (const KeyedLines& run : runs) allEnds.push_back(run.size());
+  for (const Run& run : runs) allEnds.push_back(static_cast<std::size_t>(run.last - run.first));
   cuts.push_back(std::move(allEnds));
 
   std::vector<std::uint32_t> merged(count);
@@ -124,20 +207,17 @@ std::vector<std::uint32_t> mergeRuns(const std::vector<KeyedLines>& runs, std::s
     std::size_t out = 0;
     for (std::size_t r = 0; r < runs.size(); ++r) out += from[r];
     // The run whose next line comes first is on top.
-    struct Cursor {
-      const KeyedLine* at;
-      const KeyedLine* end;
-    };
-    auto after = [&](const Cursor& a, const Cursor& b) { return before(*b.at, *a.at); };
-    std::priority_queue<Cursor, std::vector<Cursor>, decltype(after)> next(after);
+    auto after = [&](const Run& a, const Run& b) { return before(*b.first, *a.first); };
+    std::priority_queue<Run, std::vector<Run>, decltype(after)> next(after);
     for (std::size_t r = 0; r < runs.size(); ++r) {
-      if (from[r] < to[r]) next.push({runs[r].data() + from[r], runs[r].data() + to[r]});
+      if (from[r] < to[r]) next.push({runs[r].first + from[r], runs[r].first + to[r]});
     }
     while (!next.empty()) {
-      Cursor cursor = next.top();
+      Run rest = next.top();
       next.pop();
-      merged[out++] = cursor.at->line;
-      if (++cursor.at != cursor.end) next.push(cursor);
+      merged[out++] = rest.first->line;
+      if (rest.last - rest.first > static_cast<std::ptrdiff_t>(kFetchAhead)) rests.fetch(rest.first[kFetchAhead]);
+      if (++rest.first != rest.last) next.push(rest);
     }
   });
   return merged;
@@ -147,30 +227,33 @@ std::size_t indexOf(SortOrder order) { return order == SortOrder::Alphabetical ?
 
 }  // namespace
 
-// The lines are split into as many slices as there are collations, keyed and sorted over as many
-// workers (each slice with its own collation), then merged.
-std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const std::vector<Collation>& collations,
-                                     const std::atomic<bool>& abandoned) {
+// The lines are keyed in pieces over the workers, each piece with a collator of its own; then
+// cut into one slice a worker, each sorted by one of them, and the slices merged.
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
+                                     std::size_t threads, const std::atomic<bool>& abandoned) {
   const std::size_t count = lines.size();
-  const std::size_t slices = std::max<std::size_t>(1, std::min(collations.size(), count));
-  std::vector<std::string> keysOfSlices(slices);
-  std::vector<KeyedLines> runs(slices);
-  const KeyedLineOrder before(keysOfSlices);
-  WorkerPool workers(slices);
-  workers.run(slices, [&](std::size_t s) {
-    keySlice(lines, order, collations[s], count * s / slices, count * (s + 1) / slices, static_cast<std::uint16_t>(s),
-             abandoned, keysOfSlices[s], runs[s]);
-    std::sort(runs[s].begin(), runs[s].end(), before);
+  const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(count);
+  KeyRests rests(count);
+  WorkerPool workers(std::max<std::size_t>(1, threads));
+  workers.run(rests.pieces(), [&](std::size_t piece) {
+    const Collation own(collation);
+    const std::size_t first = piece * kLinesPerPiece;
+    keyPiece(lines, order, own, first, std::min(count, first + kLinesPerPiece), abandoned, keyed.get(),
+             rests.ofPiece(piece));
   });
-  return mergeRuns(runs, count, before, workers);
+  const std::size_t slices = std::max<std::size_t>(1, std::min(workers.threads(), count));
+  const auto slice = [&](std::size_t s) { return keyed.get() + count * s / slices; };
+  workers.run(slices, [&](std::size_t s) { sortSlice(slice(s), slice(s + 1), rests); });
+  std::vector<Run> runs;
+  for (std::size_t s = 0; s < slices; ++s) runs.push_back({slice(s), slice(s + 1)});
+  return mergeRuns(runs, count, rests, workers);
 }
 
-LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads) {
+LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads)
+    : collation_(collation), threads_(threads) {
   for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].get_future().share();
-  // A collator is not to be used by two threads at once: each worker keys with its own copy.
-  std::vector<Collation> collations(std::max(1u, threads), collation);
   // Without a thread to spare, the orders are worked out before the load ends.
-  const auto work = [this, &lines, collations = std::move(collations)] { workOut(lines, collations); };
+  const auto work = [this, &lines] { workOut(lines); };
   try {
     worker_ = std::thread(work);
   } catch (const std::system_error&) {
@@ -183,11 +266,11 @@ LineOrders::~LineOrders() {
   if (worker_.joinable()) worker_.join();
 }
 
-void LineOrders::workOut(const SpellLines& lines, const std::vector<Collation>& collations) {
+void LineOrders::workOut(const SpellLines& lines) {
   for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
     std::promise<std::vector<std::uint32_t>>& promised = promised_[indexOf(order)];
     try {
-      promised.set_value(sortLines(lines, order, collations, abandoned_));
+      promised.set_value(sortLines(lines, order, collation_, threads_, abandoned_));
     } catch (const OrderAbandoned&) {
       return;
     } catch (...) {

@@ -16,11 +16,11 @@ namespace quorvane {
 // Thrown by sortLines when its work is abandoned.
 struct OrderAbandoned {};
 
-// One order of the lines as line numbers, keyed and sorted on as many threads as there are
-// collations, since a collator is not to be used by two threads at once. Looks at `abandoned`
-// every few thousand lines and throws OrderAbandoned once it is true.
-std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const std::vector<Collation>& collations,
-                                     const std::atomic<bool>& abandoned);
+// One order of the lines as line numbers, keyed and sorted on `threads` threads, the calling one
+// among them. Looks at `abandoned` every few thousand lines and throws OrderAbandoned once it is
+// true.
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
+                                     std::size_t threads, const std::atomic<bool>& abandoned);
 
 // Both orders of a file's lines as line numbers, worked out on worker threads from the moment
 // the lines are loaded: alphabetical first, since the window starts in it, then points order.
@@ -41,8 +41,10 @@ class LineOrders {
   std::size_t memoryUsed() const;
 
  private:
-  void workOut(const SpellLines& lines, const std::vector<Collation>& collations);
+  void workOut(const SpellLines& lines);
 
+  const Collation collation_;
+  const unsigned threads_;
   std::atomic<bool> abandoned_{false};
   std::promise<std::vector<std::uint32_t>> promised_[2];
   std::shared_future<std::vector<std::uint32_t>> orders_[2];

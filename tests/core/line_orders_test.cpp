@@ -1,0 +1,78 @@
+#include "quorvane/line_orders.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <numeric>
+#include <string>
+
+#include "quorvane/hit_lines.h"
+
+namespace quorvane {
+namespace {
+
+// Both orders by plain comparisons of the hit lines: by points value first in points order, by
+// collation, then by line number.
+std::vector<std::uint32_t> comparedOrder(const SpellLines& lines, SortOrder order, const Collation& collation) {
+  std::vector<std::uint32_t> sorted(lines.size());
+  std::iota(sorted.begin(), sorted.end(), 0u);
+  std::stable_sort(sorted.begin(), sorted.end(), [&](std::uint32_t a, std::uint32_t b) {
+    if (order == SortOrder::Points && lines.pointsValue(a) != lines.pointsValue(b)) {
+      return lines.pointsValue(a) < lines.pointsValue(b);
+    }
+    std::string scratchA, scratchB;
+    return collation.compare(hitLine(lines, a, order, scratchA), hitLine(lines, b, order, scratchB), lines.encoding()) <
+           0;
+  });
+  return sorted;
+}
+
+// Lines whose keys are the same for a long way and then differ at every depth a sort looks at
+// in steps (one byte after another past 8, 16 and 24 bytes), keys that are the same but for
+// accents, case or nothing at all, keys shorter than a step, and enough lines to span pieces
+// and slices of the work.
+std::string manyTies() {
+  const std::array<std::string, 6> starts = {"Summon Greater Elemental of the Deep Sea",
+                                             "Summon Greater Elemental",
+                                             "Sum",
+                                             "R\xC3\xA9sum\xC3\xA9 of Ages",
+                                             "resume of ages",
+                                             ""};
+  std::string file;
+  for (int i = 0; i < 40'000; ++i) {
+    const int spread = i * 7919 % 97;
+    file += starts[static_cast<std::size_t>(i % 6)];
+    if (spread % 3 != 0)
+      file += std::string(static_cast<std::size_t>(spread % 29), 'a' + static_cast<char>(spread % 5));
+    if (i % 11 != 0) file.append(",").append(std::to_string(spread % 7 - 1));
+    file += ",Fi\n";
+  }
+  return file;
+}
+
+TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
+  SpellLines lines;
+  lines.loadBytes(manyTies());
+  const Collation collation("");
+  const std::atomic<bool> abandoned{false};
+  for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+    const std::vector<std::uint32_t> expected = comparedOrder(lines, order, collation);
+    for (const std::size_t threads : {1, 3, 8}) {
+      EXPECT_EQ(sortLines(lines, order, collation, threads, abandoned), expected)
+          << (order == SortOrder::Points ? "points order, " : "alphabetical order, ") << threads << " threads";
+    }
+  }
+}
+
+TEST(SortLines, OrdersNoLinesAndOneLine) {
+  const Collation collation("");
+  const std::atomic<bool> abandoned{false};
+  SpellLines lines;
+  EXPECT_TRUE(sortLines(lines, SortOrder::Alphabetical, collation, 4, abandoned).empty());
+  lines.loadBytes("Only,1,x");
+  EXPECT_EQ(sortLines(lines, SortOrder::Points, collation, 4, abandoned), std::vector<std::uint32_t>{0});
+}
+
+}  // namespace
+}  // namespace quorvane
