@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "quorvane/hit_lines.h"
+#include "quorvane/memory_room.h"
 #include "quorvane/worker_pool.h"
 
 namespace quorvane {
@@ -277,6 +278,8 @@ void LineOrders::workOut(const SpellLines& lines) {
       promised.set_exception(std::current_exception());
     }
   }
+  // What sorting took is freed by now, but the C library may keep it.
+  returnFreedMemory();
 }
 
 const std::vector<std::uint32_t>& LineOrders::get(SortOrder order) const { return orders_[indexOf(order)].get(); }

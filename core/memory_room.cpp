@@ -2,6 +2,9 @@
 
 #include <sys/resource.h>
 #include <unistd.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <fstream>
@@ -56,5 +59,11 @@ std::uintmax_t linesAtMost(std::string_view bytes) {
 }
 
 std::uintmax_t memoryRoom() { return std::min(availableMemory(), addressSpaceLeft()); }
+
+void returnFreedMemory() {
+#if defined(__GLIBC__)
+  ::malloc_trim(0);
+#endif
+}
 
 }  // namespace quorvane

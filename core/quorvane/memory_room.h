@@ -31,4 +31,8 @@ std::uintmax_t linesAtMost(std::string_view bytes);
 // (MemAvailable) and what its address-space limit leaves beyond what it has mapped already.
 std::uintmax_t memoryRoom();
 
+// Hands the memory the C library keeps after it was freed back to the system, so that what a
+// large piece of work took is no longer resident once the work has ended.
+void returnFreedMemory();
+
 }  // namespace quorvane

@@ -1,9 +1,14 @@
 #include "quorvane/memory_room.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <fstream>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "child_process.h"
 #include "quorvane/search.h"
 
 namespace quorvane {
@@ -63,6 +68,33 @@ TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
         search.memoryUsed() + (shown.lines.capacity() + found.lines.capacity()) * sizeof(std::uint32_t);
     EXPECT_LE(held + kBytesForFirstFill, bytesToHold(c.file.size(), linesAtMost(c.file))) << c.name;
   }
+}
+
+// The bytes of this process that are resident, as the system counts them.
+std::uintmax_t residentBytes() {
+  std::ifstream statm("/proc/self/statm");
+  std::uintmax_t mappedPages = 0;
+  std::uintmax_t residentPages = 0;
+  statm >> mappedPages >> residentPages;
+  return residentPages * static_cast<std::uintmax_t>(::sysconf(_SC_PAGESIZE));
+}
+
+// Blocks too small to be mapped on their own are freed into the C library's heap, where a block
+// still in use after them keeps them from going back to the system on their own.
+TEST(MemoryRoom, FreedMemoryGoesBackToTheSystem) {
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+  constexpr std::size_t kBlockBytes = 32 << 10;
+  constexpr std::size_t kBlocks = 2048;  // 64 MiB
+  std::vector<std::unique_ptr<char[]>> blocks;
+  for (std::size_t i = 0; i < kBlocks; ++i) {
+    blocks.push_back(std::make_unique<char[]>(kBlockBytes));
+    blocks.back()[kBlockBytes - 1] = 1;
+  }
+  const auto kept = std::make_unique<char[]>(kBlockBytes);
+  blocks.clear();
+  const std::uintmax_t residentBefore = residentBytes();
+  returnFreedMemory();
+  EXPECT_GT(residentBefore - std::min(residentBefore, residentBytes()), kBlocks * kBlockBytes / 2);
 }
 
 }  // namespace
