@@ -156,10 +156,13 @@ void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes), "
 void SpellLines::clear() {
   buffer_ = std::string();
   index_ = std::vector<Entry>();
+  blockStarts_ = std::vector<std::uint64_t>();
   encoding_ = Encoding::Windows1252;
 }
 
-std::size_t SpellLines::memoryUsed() const { return buffer_.capacity() + index_.capacity() * sizeof(Entry); }
+std::size_t SpellLines::memoryUsed() const {
+  return buffer_.capacity() + index_.capacity() * sizeof(Entry) + blockStarts_.capacity() * sizeof(std::uint64_t);
+}
 
 // Steps forward from `from`, since a scan asks for positions further and further on, mostly a
 // few lines apart; further off it gallops, then searches the last stretch by halves. An empty
@@ -169,18 +172,20 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
   const std::size_t count = index_.size();
   std::size_t low = from;
   for (std::size_t step = 0; step < kSteps; ++step) {
-    if (low + 1 == count || index_[low + 1].offset > at) return low;
+    if (low + 1 == count || offset(low + 1) > at) return low;
     ++low;
   }
   std::size_t high = low + 1;
-  for (std::size_t step = 1; high < count && index_[high].offset <= at; step *= 2) {
+  for (std::size_t step = 1; high < count && offset(high) <= at; step *= 2) {
     low = high;
     high = std::min(count, high + step);
   }
-  const auto after = std::upper_bound(
-      index_.begin() + static_cast<std::ptrdiff_t>(low), index_.begin() + static_cast<std::ptrdiff_t>(high), at,
-      [](std::uint64_t position, const Entry& entry) { return position < entry.offset; });
-  return static_cast<std::size_t>(after - index_.begin()) - 1;
+  // Line `low` starts at or before `at`; line `high`, if there is one, after it.
+  while (high - low > 1) {
+    const std::size_t middle = low + (high - low) / 2;
+    (offset(middle) <= at ? low : high) = middle;
+  }
+  return low;
 }
 
 // Cuts the text at its first Ctrl-Z, decides its encoding, then moves each line, cut to the
@@ -223,14 +228,16 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
   std::size_t lines = 0;
   for (const std::vector<Entry>& pieceEntries : entries) lines += pieceEntries.size();
   index_.reserve(lines);
+  blockStarts_.reserve((lines >> kLinesPerBlockShift) + 1);
   std::size_t written = 0;
   for (std::size_t piece = 0; piece < pieces; ++piece) {
     std::memmove(bytes.data() + written, bytes.data() + starts[piece], kept[piece]);
     for (Entry entry : entries[piece]) {
-      entry.offset += written;
+      if (index_.size() % (std::size_t{1} << kLinesPerBlockShift) == 0) blockStarts_.push_back(written);
+      entry.offsetInBlock = static_cast<std::uint32_t>(written - blockStarts_.back());
       index_.push_back(entry);
+      written += entry.length;
     }
-    written += kept[piece];
     entries[piece] = std::vector<Entry>();
   }
   if (index_.size() > kMaxLines) {
@@ -244,7 +251,7 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
 }
 
 // Moves the lines of bytes [from, to) to the front of that stretch, each cut to the longest text
-// allowed, and appends their entries, with offsets from `from`, to `entries`. Returns the bytes
+// allowed, and appends their entries, offsets still to be set, to `entries`. Returns the bytes
 // kept; calls `report(read)` every so many lines when `reporting`.
 template <typename Report>
 std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::vector<Entry>& entries,
@@ -260,7 +267,7 @@ std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::si
     char* const stored = bytes.data() + from + written;
     std::memmove(stored, line.data(), line.size());
     const LineFields fields = divideLine(std::string_view(stored, line.size()));
-    entries.push_back({written, static_cast<std::uint16_t>(line.size()), static_cast<std::uint16_t>(fields.name.size()),
+    entries.push_back({0, static_cast<std::uint16_t>(line.size()), static_cast<std::uint16_t>(fields.name.size()),
                        static_cast<std::uint16_t>(fields.categories.data() - stored),
                        quorvane::pointsValue(fields.points)});
     written += line.size();

@@ -50,9 +50,7 @@ class SpellLines {
   bool empty() const { return index_.empty(); }
   Encoding encoding() const { return encoding_; }
 
-  std::string_view line(std::size_t i) const {
-    return std::string_view(buffer_).substr(index_[i].offset, index_[i].length);
-  }
+  std::string_view line(std::size_t i) const { return std::string_view(buffer_).substr(offset(i), index_[i].length); }
   // The line divided into its fields, as views into the line.
   LineFields fields(std::size_t i) const { return divideLine(line(i)); }
   // The name and categories texts of the line, which the search matches against.
@@ -62,16 +60,20 @@ class SpellLines {
   // The lines one after another with nothing between them, the start of line `i` in it, and the
   // line holding position `at` of it, looked for from line `from` on.
   std::string_view text() const { return buffer_; }
-  std::uint64_t offset(std::size_t i) const { return index_[i].offset; }
+  std::uint64_t offset(std::size_t i) const { return blockStarts_[i >> kLinesPerBlockShift] + index_[i].offsetInBlock; }
   std::size_t lineAt(std::uint64_t at, std::size_t from) const;
 
   // Bytes held for the lines: the buffer and the index.
   std::size_t memoryUsed() const;
 
  private:
-  // A line's place in the buffers, and what the search needs of its fields, worked out once.
+  // The lines are indexed in blocks of this many lines, each entry's offset counted from its
+  // block's start: a block of lines cut to the longest text allowed spans far less than 4 GiB.
+  static constexpr unsigned kLinesPerBlockShift = 16;
+
+  // A line's place in the buffer, and what the search needs of its fields, worked out once.
   struct Entry {
-    std::uint64_t offset;
+    std::uint32_t offsetInBlock;
     std::uint16_t length;
     std::uint16_t nameLength;
     std::uint16_t categoriesStart;
@@ -86,6 +88,7 @@ class SpellLines {
 
   std::string buffer_;
   std::vector<Entry> index_;
+  std::vector<std::uint64_t> blockStarts_;  // where each block of lines starts in the buffer
   Encoding encoding_ = Encoding::Windows1252;
 };
 
