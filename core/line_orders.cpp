@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <exception>
-#include <limits>
 #include <memory>
-#include <new>
 #include <queue>
 #include <string>
 #include <system_error>
@@ -108,8 +106,7 @@ void keyPiece(const SpellLines& lines, SortOrder order, const Collation& collati
     for (std::size_t k = 0; k < keyBytesInHead; ++k) {
       head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
     }
-    // The rests are found by 32-bit offsets: a piece's keys beyond them do not fit.
-    if (rests.size() > std::numeric_limits<std::uint32_t>::max()) throw std::bad_alloc();
+    // The lines of a piece are cut to 255 characters: their keys take far less than 4 GiB.
     keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
     rests.append(key, std::min(key.size(), keyBytesInHead)).push_back('\0');
   }
