@@ -26,12 +26,14 @@ void ResultsView::mousePressEvent(QMouseEvent* event) {
   mightStartDrag_ = false;
   if (tripleClickTimer_.isActive() &&
       (contentPoint(point) - tripleClickPoint_).toPoint().manhattanLength() < QApplication::startDragDistance()) {
-    // A third click selects the caret's whole line with its line break.
+    // A third click selects the caret's whole line with its line break. On the empty last line
+    // that selects nothing, and the selection then grows as after a single click.
     tripleClickTimer_.stop();
     const TextPosition start{caret_.line, 0};
     const TextPosition end = nextCharacter({caret_.line, lines_.lineLength(caret_.line)});
     setSelection(start, end);
-    clickedLine_ = {start, end};
+    clickedLine_.reset();
+    if (start != end) clickedLine_ = {start, end};
     selectingByMouse_ = true;
   } else if (event->modifiers() & Qt::ShiftModifier) {
     extendSelectionTo(point);

@@ -326,6 +326,8 @@ class ResultsViewDifferentialTest : public QObject {
         << text << QStringList{"dclick-drag 60,22 150,60", "dclick-drag 100,60 20,8", "dclick-drag 30,8 35,9"};
     QTest::newRow("a drag from the selection")
         << text << QStringList{"drag 20,8 100,40", "drag 40,8 150,100", "drag 20,8 100,40", "drag 100,40 5,5"};
+    QTest::newRow("a triple click on the empty last line selects nothing")
+        << QStringLiteral(".y\n") << QStringList{"tclick 43,139", "Ctrl+Home", "Shift+End", "shift-click 60,6"};
     QTest::newRow("click past the end of a line") << text << QStringList{"click 210,8", "click 5,150"};
     QTest::newRow("edits in a one-line text")
         << word << QStringList{"End", "Shift+Ctrl+Left", "Del", "Return", "Backspace", "Ctrl+Z", "Ctrl+Z"};
