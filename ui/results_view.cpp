@@ -442,10 +442,13 @@ void ResultsView::pageUpDown(bool down, Move move) {
     setTop({line, visualLine});
   }
   if (!caretGoalX_) caretGoalX_ = caretX(caret_);
-  // A caret that cannot move at all keeps its selection too.
+  // A caret with no line to move to keeps its selection too. Past the end of a visual line that
+  // wraps without a space the caret lands on the next one's start, and there it stays.
   std::optional<TextPosition> caret;
   while (const std::optional<TextPosition> next = visualLineUpDown(caret ? *caret : caret_, down)) {
+    const bool stays = *next == (caret ? *caret : caret_);
     caret = next;
+    if (stays) break;
     const qreal y = caretY(*caret);
     if (down ? y >= lastY : y <= lastY) break;
   }

@@ -218,10 +218,16 @@ class ResultsView : public QAbstractScrollArea {
 
   bool selectingByMouse_ = false;
   // What the last double and triple clicks selected: a word, a line with its line break.
-  // Shift-clicks and drags extend the selection by lines, or else by words, until a plain click.
-  using TextRange = std::pair<TextPosition, TextPosition>;
-  std::optional<TextRange> clickedWord_;
-  std::optional<TextRange> clickedLine_;
+  // Shift-clicks and drags extend the selection by lines, or else by words, until a plain click;
+  // within what was clicked they select it again, with the caret's column kept for moving up
+  // and down as it was when it was clicked.
+  struct ClickedRange {
+    TextPosition start;
+    TextPosition end;
+    qreal caretX;
+  };
+  std::optional<ClickedRange> clickedWord_;
+  std::optional<ClickedRange> clickedLine_;
   bool mightStartDrag_ = false;
   QPoint dragStart_;
   QBasicTimer tripleClickTimer_;

@@ -99,12 +99,12 @@ void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, Te
                              qsizetype fromOffset, const QString& removed, const QString& inserted) {
   caret_ = anchor_ = change.caret;
   caretGoalX_.reset();
-  for (std::optional<TextRange>* clicked : {&clickedWord_, &clickedLine_}) {
+  for (std::optional<ClickedRange>* clicked : {&clickedWord_, &clickedLine_}) {
     if (!*clicked) continue;
-    auto& [start, end] = **clicked;
-    start = movedByChange(start, change);
-    end = movedByChange(end, change);
-    if (start == end) clicked->reset();
+    ClickedRange& range = **clicked;
+    range.start = movedByChange(range.start, change);
+    range.end = movedByChange(range.end, change);
+    if (range.start == range.end) clicked->reset();
   }
   dropLayouts();
   updateScrollBar();
@@ -137,7 +137,9 @@ void ResultsView::insertTyped(const QString& text) {
   replaceRange(from, to, text, hasSelection());
 }
 
+// The column kept for moving up and down is forgotten even where there is nothing to remove.
 void ResultsView::removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side) {
+  caretGoalX_.reset();
   replaceRange(from, to, QString(), compound, side);
 }
 
@@ -149,13 +151,15 @@ void ResultsView::deleteSelection() {
 // Backspace takes the character before the caret, both halves of a surrogate pair at once.
 void ResultsView::backspace() {
   if (hasSelection()) return deleteSelection();
-  if (caret_ == TextPosition{}) return;
-  TextPosition from{caret_.line, caret_.column - 1};
-  if (caret_.column == 0) {
-    from = {caret_.line - 1, lines_.lineLength(caret_.line - 1)};
-  } else if (from.column > 0) {
+  TextPosition from = caret_;
+  if (caret_.column > 0) {
+    --from.column;
     const QString text = lines_.line(caret_.line);
-    if (text.at(from.column).isLowSurrogate() && text.at(from.column - 1).isHighSurrogate()) --from.column;
+    if (from.column > 0 && text.at(from.column).isLowSurrogate() && text.at(from.column - 1).isHighSurrogate()) {
+      --from.column;
+    }
+  } else if (caret_.line > 0) {
+    from = {caret_.line - 1, lines_.lineLength(caret_.line - 1)};
   }
   removeRange(from, caret_, false, CaretSide::End);
 }

@@ -33,7 +33,7 @@ void ResultsView::mousePressEvent(QMouseEvent* event) {
     const TextPosition end = nextCharacter({caret_.line, lines_.lineLength(caret_.line)});
     setSelection(start, end);
     clickedLine_.reset();
-    if (start != end) clickedLine_ = {start, end};
+    if (start != end) clickedLine_ = {start, end, caretX(end)};
     selectingByMouse_ = true;
   } else if (event->modifiers() & Qt::ShiftModifier) {
     extendSelectionTo(point);
@@ -106,9 +106,10 @@ void ResultsView::extendSelectionTo(QPoint point) {
 
 // The selection grows by whole lines, always holding the line first clicked.
 void ResultsView::extendByLines(TextPosition at) {
-  const auto [start, end] = *clickedLine_;
+  const auto [start, end, clickedX] = *clickedLine_;
   if (start <= at && at <= end) {
     setSelection(start, end);
+    caretGoalX_ = clickedX;
   } else if (at < start) {
     placeCaret(end, {at.line, 0});
   } else {
@@ -120,10 +121,11 @@ void ResultsView::extendByLines(TextPosition at) {
 // whichever is nearer, always holding the word first clicked. Between words, and at a line's
 // start, it stays as it is.
 void ResultsView::extendByWords(QPoint point) {
-  const auto [wordStart, wordEnd] = *clickedWord_;
+  const auto [wordStart, wordEnd, clickedX] = *clickedWord_;
   const TextPosition at = positionAtPoint(point);
   if (wordStart <= at && at <= wordEnd) {
     setSelection(wordStart, wordEnd);
+    caretGoalX_ = clickedX;
     return;
   }
   if (at.column == 0) return;
@@ -168,11 +170,13 @@ void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
   const TextPosition at = positionAtPoint(point);
   if (visualLineOf(at).textLength() > 0) {
     placeCaret(startOfWord(at), endOfWord(startOfWord(at)));
+    // Selecting a word counts as moving the caret, even to where it was: paging starts afresh.
+    pageCaretY_.reset();
   } else {
     placeCaret(at, at);
   }
   clickedWord_.reset();
-  if (hasSelection()) clickedWord_ = {anchor_, caret_};
+  if (hasSelection()) clickedWord_ = {anchor_, caret_, caretX(caret_)};
   // Dragging on extends the selection by words, or by lines after a triple click.
   selectingByMouse_ = selectingByMouse_ || clickedWord_ || clickedLine_;
   tripleClickPoint_ = contentPoint(point);

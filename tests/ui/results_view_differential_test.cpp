@@ -326,6 +326,18 @@ class ResultsViewDifferentialTest : public QObject {
         << text << QStringList{"dclick-drag 60,22 150,60", "dclick-drag 100,60 20,8", "dclick-drag 30,8 35,9"};
     QTest::newRow("a drag from the selection")
         << text << QStringList{"drag 20,8 100,40", "drag 40,8 150,100", "drag 20,8 100,40", "drag 100,40 5,5"};
+    QTest::newRow("paging up onto a line that wraps at a tab")
+        << QStringLiteral(
+               "Lab x.yx.ycdt\tElectricity\nFireball,12,ElFi Co\nWall of Flame, a very long line that "
+               "wraps over several visual lines of the area, 40, ElFi Co Su")
+        << QStringList{"click 163,63", "Shift+PgUp", "click 163,63", "PgUp", "Up"};
+    QTest::newRow("a double-click starts paging afresh")
+        << text << QStringList{"Ctrl+End", "Shift+PgDown", "tclick 95,156", "Shift+PgUp"};
+    QTest::newRow("backspace with nothing before the caret forgets its column")
+        << QStringLiteral("\nab cd") << QStringList{"Ctrl+End", "Left", "Left", "Up", "Backspace", "Down"};
+    QTest::newRow("a shift-click within a clicked line keeps the column it was clicked at")
+        << QStringLiteral("ab\ncdef ghij\nklm")
+        << QStringList{"tclick 10,8", "Down", "Up", "'xy'", "shift-click 10,8", "Shift+Down"};
     QTest::newRow("a triple click on the empty last line selects nothing")
         << QStringLiteral(".y\n") << QStringList{"tclick 43,139", "Ctrl+Home", "Shift+End", "shift-click 60,6"};
     QTest::newRow("click past the end of a line") << text << QStringList{"click 210,8", "click 5,150"};
