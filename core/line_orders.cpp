@@ -211,11 +211,11 @@ std::vector<std::uint32_t> mergeRuns(const std::vector<Run>& runs, std::size_t c
       if (from[r] < to[r]) next.push({runs[r].first + from[r], runs[r].first + to[r]});
     }
     while (!next.empty()) {
-      Run rest = next.top();
+      Run left = next.top();
       next.pop();
-      merged[out++] = rest.first->line;
-      if (rest.last - rest.first > static_cast<std::ptrdiff_t>(kFetchAhead)) rests.fetch(rest.first[kFetchAhead]);
-      if (++rest.first != rest.last) next.push(rest);
+      merged[out++] = left.first->line;
+      if (left.last - left.first > static_cast<std::ptrdiff_t>(kFetchAhead)) rests.fetch(left.first[kFetchAhead]);
+      if (++left.first != left.last) next.push(left);
     }
   });
   return merged;
