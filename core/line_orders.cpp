@@ -4,6 +4,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <new>
 #include <queue>
 #include <string>
 #include <system_error>
@@ -248,10 +249,10 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
 }
 
 LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads)
-    : collation_(collation), threads_(threads) {
+    : lines_(lines), collation_(collation), threads_(threads) {
   for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].get_future().share();
   // Without a thread to spare, the orders are worked out before the load ends.
-  const auto work = [this, &lines] { workOut(lines); };
+  const auto work = [this] { workOut(); };
   try {
     worker_ = std::thread(work);
   } catch (const std::system_error&) {
@@ -264,11 +265,11 @@ LineOrders::~LineOrders() {
   if (worker_.joinable()) worker_.join();
 }
 
-void LineOrders::workOut(const SpellLines& lines) {
+void LineOrders::workOut() {
   for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
     std::promise<std::vector<std::uint32_t>>& promised = promised_[indexOf(order)];
     try {
-      promised.set_value(sortLines(lines, order, collation_, threads_, abandoned_));
+      promised.set_value(sortLines(lines_, order, collation_, threads_, abandoned_));
     } catch (const OrderAbandoned&) {
       return;
     } catch (...) {
@@ -279,7 +280,17 @@ void LineOrders::workOut(const SpellLines& lines) {
   returnFreedMemory();
 }
 
-const std::vector<std::uint32_t>& LineOrders::get(SortOrder order) const { return orders_[indexOf(order)].get(); }
+const std::vector<std::uint32_t>& LineOrders::get(SortOrder order) {
+  const std::size_t i = indexOf(order);
+  if (workedOutAgain_[i]) return *workedOutAgain_[i];
+  try {
+    return orders_[i].get();
+  } catch (const std::bad_alloc&) {
+    // Memory may have been freed since the work ran out of it: the order is worked out again below.
+  }
+  workedOutAgain_[i] = sortLines(lines_, order, collation_, threads_, abandoned_);
+  return *workedOutAgain_[i];
+}
 
 bool LineOrders::isReady(SortOrder order) const {
   return orders_[indexOf(order)].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
@@ -288,11 +299,15 @@ bool LineOrders::isReady(SortOrder order) const {
 std::size_t LineOrders::memoryUsed() const {
   std::size_t bytes = 0;
   for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
-    if (!isReady(order)) continue;
-    // An order whose work failed holds nothing.
-    try {
-      bytes += get(order).capacity() * sizeof(std::uint32_t);
-    } catch (...) {
+    const std::size_t i = indexOf(order);
+    if (workedOutAgain_[i]) {
+      bytes += workedOutAgain_[i]->capacity() * sizeof(std::uint32_t);
+    } else if (isReady(order)) {
+      // An order whose work failed holds nothing.
+      try {
+        bytes += orders_[i].get().capacity() * sizeof(std::uint32_t);
+      } catch (...) {
+      }
     }
   }
   return bytes;

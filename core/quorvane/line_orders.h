@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <future>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -35,19 +36,23 @@ class LineOrders {
   LineOrders& operator=(const LineOrders&) = delete;
 
   // The line numbers in `order`, waiting until they are worked out; rethrows what stopped the work.
-  const std::vector<std::uint32_t>& get(SortOrder order) const;
+  // Where the work ran out of memory, the order is worked out again here, on the calling thread,
+  // each time until that succeeds. For one thread at a time, as is memoryUsed.
+  const std::vector<std::uint32_t>& get(SortOrder order);
   bool isReady(SortOrder order) const;
   // Bytes held by the orders worked out so far.
   std::size_t memoryUsed() const;
 
  private:
-  void workOut(const SpellLines& lines);
+  void workOut();
 
+  const SpellLines& lines_;
   const Collation collation_;
   const unsigned threads_;
   std::atomic<bool> abandoned_{false};
   std::promise<std::vector<std::uint32_t>> promised_[2];
   std::shared_future<std::vector<std::uint32_t>> orders_[2];
+  std::optional<std::vector<std::uint32_t>> workedOutAgain_[2];  // by get, after the work ran out of memory
   std::thread worker_;
 };
 

@@ -42,7 +42,8 @@ class Search {
 
   const SpellLines& spellLines() const { return spellLines_; }
 
-  // The line numbers in the given order, waiting for the workers when they are not ready yet.
+  // The line numbers in the given order, waiting for the workers when they are not ready yet, and
+  // worked out again where the workers ran out of memory.
   const std::vector<std::uint32_t>& order(SortOrder sortOrder) const { return orders_->get(sortOrder); }
   bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
 

@@ -1,12 +1,15 @@
 #include "quorvane/line_orders.h"
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <array>
+#include <new>
 #include <numeric>
 #include <string>
 
+#include "child_process.h"
 #include "quorvane/hit_lines.h"
 
 namespace quorvane {
@@ -72,6 +75,34 @@ TEST(SortLines, OrdersNoLinesAndOneLine) {
   EXPECT_TRUE(sortLines(lines, SortOrder::Alphabetical, collation, 4, abandoned).empty());
   lines.loadBytes("Only,1,x");
   EXPECT_EQ(sortLines(lines, SortOrder::Points, collation, 4, abandoned), std::vector<std::uint32_t>{0});
+}
+
+// Orders worked out under an address-space limit too small for their keyed lines run out of
+// memory; once the limit is lifted, asking for an order works it out after all. The keyed lines
+// of so many lines are too large to come from memory the program has mapped already.
+TEST(LineOrders, AnOrderThatRanOutOfMemoryIsWorkedOutWhenAskedForAgain) {
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  SpellLines lines;
+  lines.loadBytes(std::string(2'100'000, '\n'));
+  const Collation collation("");
+  EXPECT_EQ(test::inChildProcess([&] {
+              const std::atomic<bool> abandoned{false};
+              const std::vector<std::uint32_t> expected =
+                  sortLines(lines, SortOrder::Alphabetical, collation, 1, abandoned);
+              if (std::string failed = test::limitAddressSpace(4u << 20); !failed.empty()) return failed;
+              LineOrders orders(lines, collation, 1);
+              try {
+                orders.get(SortOrder::Alphabetical);
+                return std::string("the order was worked out under the limit");
+              } catch (const std::bad_alloc&) {
+              }
+              const rlimit unlimited{RLIM_INFINITY, RLIM_INFINITY};
+              if (::setrlimit(RLIMIT_AS, &unlimited) != 0) return std::string("cannot lift the limit");
+              if (orders.get(SortOrder::Alphabetical) != expected) return std::string("another order");
+              return orders.memoryUsed() >= expected.size() * sizeof(std::uint32_t) ? std::string()
+                                                                                    : std::string("not counted");
+            }),
+            "");
 }
 
 }  // namespace
