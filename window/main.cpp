@@ -16,7 +16,7 @@
 #include "ui/busy_cursor.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
 #include "window/application.h"
 #include "window/design_scale.h"

@@ -16,7 +16,7 @@
 #include "process_memory.h"
 #include "quorvane/search.h"
 #include "spell_file_generator.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
 #include "window/main.h"
 #include "window_fixture.h"

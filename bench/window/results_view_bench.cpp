@@ -7,7 +7,7 @@
 #include <QStringList>
 #include <memory>
 
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 
 namespace {
 

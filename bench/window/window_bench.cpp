@@ -17,7 +17,7 @@
 #include "process_memory.h"
 #include "spell_file_generator.h"
 #include "ui/radio_group.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
 #include "window/main.h"
 #include "window_fixture.h"

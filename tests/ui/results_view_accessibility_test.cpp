@@ -146,19 +146,19 @@ class ResultsViewAccessibilityTest : public QObject {
     QCOMPARE(text->text(0, text->characterCount()), kText);
 
     text->setCursorPosition(23);
-    QCOMPARE(view.textCursorPosition(), (TextPosition{1, 3}));
+    QCOMPARE(view.control().textCursorPosition(), (TextPosition{1, 3}));
     QTest::keyClick(&view, Qt::Key_Right);
     QCOMPARE(text->cursorPosition(), 24);
 
     text->setSelection(0, 20, 24);
-    QCOMPARE(view.selectedText(), QStringLiteral("Wall"));
+    QCOMPARE(view.control().selectedText(), QStringLiteral("Wall"));
     int start = 0, end = 0;
     QCOMPARE(text->selectionCount(), 1);
     text->selection(0, &start, &end);
     QCOMPARE(std::pair(start, end), std::pair(20, 24));
     text->removeSelection(0);
     QCOMPARE(text->selectionCount(), 0);
-    QVERIFY(!view.hasSelection());
+    QVERIFY(!view.control().hasSelection());
 
     const QRect box = text->characterRect(20);
     QVERIFY(!box.isEmpty());
@@ -209,7 +209,7 @@ class ResultsViewAccessibilityTest : public QObject {
     QFETCH(QStringList, notices);
     ShownView shown(kText);
     auto recorder = std::make_shared<NoticeRecorder>();
-    shown->setScreenReaderNotices(recorder);
+    shown->control().setScreenReaderNotices(recorder);
     play(&shown.view(), steps);
     QCOMPARE(recorder->notices, notices);
   }
@@ -220,7 +220,7 @@ class ResultsViewAccessibilityTest : public QObject {
     ShownView shown(kText);
     QTest::keyClick(&shown.view(), Qt::Key_End);
     auto recorder = std::make_shared<NoticeRecorder>();
-    shown->setScreenReaderNotices(recorder);
+    shown->control().setScreenReaderNotices(recorder);
     shown->setSource(std::make_shared<CountingSource>(4'000'000));
     QCOMPARE(recorder->notices, (QStringList{"replaced '' by '' at 0", "caret 0"}));
   }
@@ -230,14 +230,14 @@ class ResultsViewAccessibilityTest : public QObject {
     ShownView shown;
     shown->setSource(source);
     QTest::qWait(0);
-    shown->setScreenReaderNotices(std::make_shared<NoticeRecorder>());
+    shown->control().setScreenReaderNotices(std::make_shared<NoticeRecorder>());
     source->resetReads();
     QAccessibleTextInterface* text = textOf(&shown.view());
     text->setCursorPosition(1000);
     QTest::keyClick(&shown.view(), Qt::Key_Down);
     int start = 0, end = 0;
     QCOMPARE(text->textAtOffset(text->cursorPosition(), QAccessible::ParagraphBoundary, &start, &end),
-             CountingSource::lineText(shown->textCursorPosition().line));
+             CountingSource::lineText(shown->control().textCursorPosition().line));
     const int caret = text->cursorPosition();
     QCOMPARE(text->textAfterOffset(caret, QAccessible::CharBoundary, &start, &end), text->text(caret + 1, caret + 2));
     QCOMPARE(text->textBeforeOffset(caret, QAccessible::CharBoundary, &start, &end), text->text(caret - 1, caret));

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <random>
 
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 
 using quorvane::ui::ResultsView;
 
@@ -95,8 +95,10 @@ class Pair {
   }
 
   State viewState() const {
-    return {view_->toPlainText(), static_cast<int>(view_->offsetOf(view_->textCursorPosition())),
-            static_cast<int>(view_->offsetOf(view_->anchorPosition())), onScreen(view_->cursorRect())};
+    return {view_->toPlainText(),
+            static_cast<int>(view_->control().lines().offsetOf(view_->control().textCursorPosition())),
+            static_cast<int>(view_->control().lines().offsetOf(view_->control().anchorPosition())),
+            onScreen(view_->cursorRect())};
   }
   State plainState() const {
     const QTextCursor cursor = plain_->textCursor();

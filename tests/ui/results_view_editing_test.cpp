@@ -84,20 +84,20 @@ class ResultsViewEditingTest : public QObject {
       QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
       QCOMPARE(view.toPlainText(), texts.at(i));
     }
-    QVERIFY(!view.canUndo());
-    QCOMPARE(view.textCursorPosition(), (TextPosition{0, 16}));
+    QVERIFY(!view.control().canUndo());
+    QCOMPARE(view.control().textCursorPosition(), (TextPosition{0, 16}));
     for (qsizetype i = 1; i < texts.size(); ++i) {
       QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
       QCOMPARE(view.toPlainText(), texts.at(i));
     }
-    QVERIFY(!view.canRedo());
-    QCOMPARE(view.textCursorPosition(), (TextPosition{1, 6}));
+    QVERIFY(!view.control().canRedo());
+    QCOMPARE(view.control().textCursorPosition(), (TextPosition{1, 6}));
   }
 
   void anEditAfterAnUndoDropsTheRedo() {
     ShownView shown(QStringLiteral("Bolt"));
     type(shown.view(), QStringLiteral("End|'s'|Ctrl+Z|'!'"));
-    QVERIFY(!shown->canRedo());
+    QVERIFY(!shown->control().canRedo());
     QTest::keyClick(&shown.view(), Qt::Key_Y, Qt::ControlModifier);
     QCOMPARE(shown->toPlainText(), QStringLiteral("Bolt!"));
   }
@@ -119,14 +119,14 @@ class ResultsViewEditingTest : public QObject {
     QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(view.lineCount(), 4);
     QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\na\nb\nc"));
-    QCOMPARE(view.textCursorPosition(), (TextPosition{3, 1}));
+    QCOMPARE(view.control().textCursorPosition(), (TextPosition{3, 1}));
   }
 
   void selectedTextGoesToThePrimarySelectionAndAMiddleClickPastesIt() {
     ShownView shown(QStringLiteral("Fireball,12,ElFi\nBone Ward,8,ne"));
     ResultsView& view = shown.view();
     auto selection = std::make_shared<RecordingSelection>();
-    view.setPrimarySelection(selection);
+    view.control().setPrimarySelection(selection);
     QWidget* viewport = view.viewport();
     const QPoint lineStart(4, 10);
     QTest::mousePress(viewport, Qt::LeftButton, {}, lineStart);
@@ -138,7 +138,7 @@ class ResultsViewEditingTest : public QObject {
     // The middle click pastes where it points, not where the caret is.
     QTest::mouseClick(viewport, Qt::MiddleButton, {}, lineStart);
     QCOMPARE(view.toPlainText(), QStringLiteral("neFireball,12,ElFi\nBone Ward,8,ne"));
-    QCOMPARE(view.textCursorPosition(), (TextPosition{0, 2}));
+    QCOMPARE(view.control().textCursorPosition(), (TextPosition{0, 2}));
   }
 
   void withoutAPrimarySelectionAMiddleClickPastesNothing() {
@@ -183,7 +183,7 @@ class ResultsViewEditingTest : public QObject {
     choose(view, "edit-paste");
     QCOMPARE(view.toPlainText(), QStringLiteral("BetaAlpha "));
     choose(view, "select-all");
-    QCOMPARE(view.selectedText(), QStringLiteral("BetaAlpha "));
+    QCOMPARE(view.control().selectedText(), QStringLiteral("BetaAlpha "));
     QGuiApplication::clipboard()->clear();
     choose(view, "edit-copy");
     QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("BetaAlpha "));
@@ -208,7 +208,7 @@ class ResultsViewEditingTest : public QObject {
     committed.setCommitString(QStringLiteral("\u304B"));
     QApplication::sendEvent(&view, &committed);
     QCOMPARE(view.toPlainText(), QStringLiteral("Fi\u304Bre,12"));
-    QCOMPARE(view.textCursorPosition(), (TextPosition{0, 3}));
+    QCOMPARE(view.control().textCursorPosition(), (TextPosition{0, 3}));
 
     // A commit may replace text next to the caret.
     QInputMethodEvent replacing;
@@ -250,7 +250,7 @@ class ResultsViewEditingTest : public QObject {
     type(shown.view(), QStringLiteral("End|'x'|Ctrl+Z|Ctrl+A"));
     QCOMPARE(fired, 0);
     QCOMPARE(shown->toPlainText(), QStringLiteral("Bolt"));
-    QCOMPARE(shown->selectedText(), QStringLiteral("Bolt"));
+    QCOMPARE(shown->control().selectedText(), QStringLiteral("Bolt"));
     // Mnemonics and the like stay the window's.
     QTest::keyClick(&shown.view(), Qt::Key_S, Qt::AltModifier);
     QCOMPARE(fired, 1);

@@ -50,14 +50,15 @@ class ResultsViewHugeSourceTest : public QObject {
     shown->setSource(source);
     QTest::keyClick(&shown.view(), Qt::Key_End, Qt::ControlModifier);
     paint(shown);
-    QCOMPARE(shown->textCursorPosition(), (TextPosition{kLines - 1, CountingSource::lineText(kLines - 1).size()}));
+    QCOMPARE(shown->control().textCursorPosition(),
+             (TextPosition{kLines - 1, CountingSource::lineText(kLines - 1).size()}));
     QTest::keyClick(&shown.view(), Qt::Key_PageUp);
-    QVERIFY(shown->textCursorPosition().line < kLines - 5);
+    QVERIFY(shown->control().textCursorPosition().line < kLines - 5);
 
     shown->verticalScrollBar()->setValue(kLines / 2);
     paint(shown);
     QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-    QCOMPARE(shown->textCursorPosition().line, kLines / 2);
+    QCOMPARE(shown->control().textCursorPosition().line, kLines / 2);
     QTest::keyClick(&shown.view(), Qt::Key_Home, Qt::ControlModifier);
     QCOMPARE(shown->verticalScrollBar()->value(), 0);
     QVERIFY2(source->reads() < kFewReads, qPrintable(QString::number(source->reads())));

@@ -24,7 +24,7 @@ QString numberedLines(int count, const QString& stem = QStringLiteral("Spell")) 
 // The logical line at the top of the view, as a click in its top left corner finds it.
 qsizetype topLine(ShownView& shown) {
   QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, QPoint(5, 5));
-  return shown->textCursorPosition().line;
+  return shown->control().textCursorPosition().line;
 }
 
 void roll(QWidget* viewport, int notches) {
@@ -43,20 +43,20 @@ class ResultsViewScrollingTest : public QObject {
   void longLinesWrapAtTheViewWidth() {
     ShownView shown(QString::fromLatin1(kLongLine) + QStringLiteral("\nsecond"));
     QTest::keyClick(&shown.view(), Qt::Key_Down);
-    const TextPosition onSecondVisualLine = shown->textCursorPosition();
+    const TextPosition onSecondVisualLine = shown->control().textCursorPosition();
     QCOMPARE(onSecondVisualLine.line, 0);
     QVERIFY(onSecondVisualLine.column > 0);
     QTest::keyClick(&shown.view(), Qt::Key_Home);
     QTest::keyClick(&shown.view(), Qt::Key_Up);
     QTest::keyClick(&shown.view(), Qt::Key_End);
-    QVERIFY(shown->textCursorPosition().column < onSecondVisualLine.column);
+    QVERIFY(shown->control().textCursorPosition().column < onSecondVisualLine.column);
 
     // Wide enough for the whole line, the view no longer wraps it.
     shown.window().resize(900, 170);
     shown->resize(900, 170);
     QTest::keyClick(&shown.view(), Qt::Key_Home);
     QTest::keyClick(&shown.view(), Qt::Key_Down);
-    QCOMPARE(shown->textCursorPosition(), (TextPosition{1, 0}));
+    QCOMPARE(shown->control().textCursorPosition(), (TextPosition{1, 0}));
   }
 
   void theScrollBarCountsLogicalLines_data() {
@@ -100,7 +100,7 @@ class ResultsViewScrollingTest : public QObject {
     ShownView shown(numberedLines(100));
     QScrollBar* bar = shown->verticalScrollBar();
     QTest::keyClick(&shown.view(), Qt::Key_End, Qt::ControlModifier);
-    QCOMPARE(shown->textCursorPosition(), (TextPosition{99, 8}));
+    QCOMPARE(shown->control().textCursorPosition(), (TextPosition{99, 8}));
     // As in a plain text edit, the last line comes just into view, its margin below left out.
     QVERIFY(shown->viewport()->rect().contains(shown->cursorRect()));
     QCOMPARE(bar->value(), bar->maximum() - 1);
@@ -119,8 +119,8 @@ class ResultsViewScrollingTest : public QObject {
     QTRY_VERIFY(shown->verticalScrollBar()->value() >= 5);
     QTest::mouseRelease(viewport, Qt::LeftButton, {}, QPoint(5, viewport->height() + 40));
     const qsizetype scrolled = shown->verticalScrollBar()->value();
-    QCOMPARE(shown->anchorPosition(), (TextPosition{0, 0}));
-    QVERIFY(shown->textCursorPosition().line > 10);
+    QCOMPARE(shown->control().anchorPosition(), (TextPosition{0, 0}));
+    QVERIFY(shown->control().textCursorPosition().line > 10);
     // Released, the view stays where the drag left it.
     QTest::qWait(50);
     QCOMPARE(shown->verticalScrollBar()->value(), scrolled);
@@ -132,14 +132,14 @@ class ResultsViewScrollingTest : public QObject {
     QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, QPoint(5, 20));
     QTest::keyClicks(&shown.view(), QStringLiteral("typed"));
     QTest::keyClick(&shown.view(), Qt::Key_Left, Qt::ShiftModifier);
-    QVERIFY(shown->canUndo());
+    QVERIFY(shown->control().canUndo());
 
     shown->setSource(std::make_shared<quorvane::ui::StringListSource>(QStringList{"Alpha,1,al", "Beta,2,be"}));
     QCOMPARE(shown->verticalScrollBar()->value(), 0);
     QCOMPARE(shown->verticalScrollBar()->maximum(), 0);
-    QCOMPARE(shown->textCursorPosition(), (TextPosition{0, 0}));
-    QVERIFY(!shown->hasSelection());
-    QVERIFY(!shown->canUndo());
+    QCOMPARE(shown->control().textCursorPosition(), (TextPosition{0, 0}));
+    QVERIFY(!shown->control().hasSelection());
+    QVERIFY(!shown->control().canUndo());
     QCOMPARE(shown->toPlainText(), QStringLiteral("Alpha,1,al\nBeta,2,be"));
     QTest::keyClick(&shown.view(), Qt::Key_Z, Qt::ControlModifier);
     QCOMPARE(shown->toPlainText(), QStringLiteral("Alpha,1,al\nBeta,2,be"));

@@ -3,7 +3,7 @@
 #include <QTest>
 #include <QWidget>
 
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 
 namespace quorvane::test {
 

@@ -17,7 +17,7 @@
 
 #include "ui/panel.h"
 #include "ui/radio_group.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
 #include "window_fixture.h"
 #include "window_test_main.h"

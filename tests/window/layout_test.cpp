@@ -16,7 +16,7 @@
 #include "ui/group_box.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
 #include "window/design_scale.h"
 #include "window_fixture.h"

@@ -19,7 +19,7 @@
 
 #include "ui/panel.h"
 #include "ui/radio_group.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
 #include "window/program.h"
 #include "window/program_title.h"

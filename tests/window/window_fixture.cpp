@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QTest>
 
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 
 namespace quorvane::test {
 

@@ -1,4 +1,4 @@
-#include "ui/screen_reader_notices.h"
+#include "ui/results_view/screen_reader_notices.h"
 
 #include <QAccessible>
 

@@ -1,8 +1,8 @@
-#include "ui/results_view_accessible.h"
+#include "ui/results_view/results_view_accessible.h"
 
 #include <QAccessibleWidget>
 
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 
 namespace quorvane::ui {
 
@@ -34,29 +34,29 @@ class ResultsViewAccessible : public QAccessibleWidget,
   // The text interface.
   void selection(int selectionIndex, int* startOffset, int* endOffset) const override {
     *startOffset = *endOffset = 0;
-    if (selectionIndex != 0 || !view()->hasSelection()) return;
-    const TextPosition anchor = view()->anchorPosition();
-    const TextPosition caret = view()->textCursorPosition();
+    if (selectionIndex != 0 || !control().hasSelection()) return;
+    const TextPosition anchor = control().anchorPosition();
+    const TextPosition caret = control().textCursorPosition();
     const auto [from, to] = std::minmax(anchor, caret);
     *startOffset = offsetOf(from);
     *endOffset = offsetOf(to);
   }
-  int selectionCount() const override { return view()->hasSelection() ? 1 : 0; }
+  int selectionCount() const override { return control().hasSelection() ? 1 : 0; }
   void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
   void removeSelection(int selectionIndex) override {
-    if (selectionIndex == 0) view()->setTextCursorPosition(view()->textCursorPosition());
+    if (selectionIndex == 0) control().setTextCursorPosition(control().textCursorPosition());
   }
   void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-    if (selectionIndex == 0) view()->setSelection(positionAt(startOffset), positionAt(endOffset));
+    if (selectionIndex == 0) control().setSelection(positionAt(startOffset), positionAt(endOffset));
   }
-  int cursorPosition() const override { return offsetOf(view()->textCursorPosition()); }
-  void setCursorPosition(int position) override { view()->setTextCursorPosition(positionAt(position)); }
+  int cursorPosition() const override { return offsetOf(control().textCursorPosition()); }
+  void setCursorPosition(int position) override { control().setTextCursorPosition(positionAt(position)); }
   QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
   QString text(int startOffset, int endOffset) const override {
     if (endOffset <= startOffset) return {};
-    return view()->text(positionAt(startOffset), positionAt(endOffset));
+    return control().lines().text(positionAt(startOffset), positionAt(endOffset));
   }
-  int characterCount() const override { return clampedInt(view()->characterCount()); }
+  int characterCount() const override { return clampedInt(control().lines().characterCount()); }
 
   QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                        int* endOffset) const override {
@@ -71,25 +71,25 @@ class ResultsViewAccessible : public QAccessibleWidget,
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                           int* endOffset) const override {
     const Unit at = unitAt(offset, boundary);
-    if (at.end == view()->endPosition()) {
+    if (at.end == control().lines().end()) {
       return unitText({at.end, at.end}, startOffset, endOffset);
     }
     return unitText(unitAt(offsetOf(at.end), boundary), startOffset, endOffset);
   }
 
   QRect characterRect(int offset) const override {
-    const QRect rect = view()->characterRect(positionAt(offset));
+    const QRect rect = control().layout().characterRect(positionAt(offset));
     if (rect.isEmpty()) return {};
     return {view()->viewport()->mapToGlobal(rect.topLeft()), rect.size()};
   }
   int offsetAtPoint(const QPoint& point) const override {
     const QPoint inside = view()->viewport()->mapFromGlobal(point);
     if (!view()->viewport()->rect().contains(inside)) return -1;
-    return offsetOf(view()->positionAtPoint(inside));
+    return offsetOf(control().layout().positionAtPoint(inside));
   }
   void scrollToSubstring(int startIndex, int endIndex) override {
-    view()->ensureVisible(positionAt(endIndex));
-    view()->ensureVisible(positionAt(startIndex));
+    control().ensureVisible(positionAt(endIndex));
+    control().ensureVisible(positionAt(startIndex));
   }
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
     // Plain text: one run of no attributes, the line the offset is in.
@@ -103,7 +103,7 @@ class ResultsViewAccessible : public QAccessibleWidget,
   void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int startOffset, int endOffset, const QString& text) override {
-    view()->replaceText(positionAt(startOffset), positionAt(endOffset), text);
+    control().replaceText(positionAt(startOffset), positionAt(endOffset), text);
   }
 
  private:
@@ -113,26 +113,27 @@ class ResultsViewAccessible : public QAccessibleWidget,
   };
 
   ResultsView* view() const { return static_cast<ResultsView*>(widget()); }
-  int offsetOf(TextPosition position) const { return clampedInt(view()->offsetOf(position)); }
-  TextPosition positionAt(int offset) const { return view()->positionAt(offset); }
+  TextControl& control() const { return view()->control(); }
+  int offsetOf(TextPosition position) const { return clampedInt(control().lines().offsetOf(position)); }
+  TextPosition positionAt(int offset) const { return control().lines().positionAt(offset); }
 
   QString unitText(Unit unit, int* startOffset, int* endOffset) const {
     *startOffset = offsetOf(unit.start);
     *endOffset = offsetOf(unit.end);
-    return view()->text(unit.start, unit.end);
+    return control().lines().text(unit.start, unit.end);
   }
 
   // The unit that holds an offset, as a plain text edit finds it: characters, words, lines on
   // screen and paragraphs, the logical lines without their line breaks; sentences are taken for
   // paragraphs.
   Unit unitAt(int offset, QAccessible::TextBoundaryType boundary) const {
-    if (boundary == QAccessible::NoBoundary) return {{}, view()->endPosition()};
-    using TextUnit = ResultsView::TextUnit;
+    if (boundary == QAccessible::NoBoundary) return {{}, control().lines().end()};
+    using TextUnit = TextControl::TextUnit;
     TextUnit unit = TextUnit::Line;
     if (boundary == QAccessible::CharBoundary) unit = TextUnit::Character;
     if (boundary == QAccessible::WordBoundary) unit = TextUnit::Word;
     if (boundary == QAccessible::LineBoundary) unit = TextUnit::VisualLine;
-    const auto [start, end] = view()->unitAround(positionAt(offset), unit);
+    const auto [start, end] = control().unitAround(positionAt(offset), unit);
     return {start, end};
   }
 };

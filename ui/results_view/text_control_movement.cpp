@@ -1,4 +1,4 @@
-// The results view's caret movement: by character, word, visual line, page, line and text ends.
+// The control's caret movement: by character, word, visual line, page, line and text ends.
 
 #include <QKeyEvent>
 #include <QTextLayout>
@@ -6,7 +6,7 @@
 #include <limits>
 #include <string_view>
 
-#include "ui/results_view.h"
+#include "ui/results_view/text_control.h"
 
 namespace quorvane::ui {
 
@@ -79,39 +79,40 @@ const Binding* bindingOf(const QKeyEvent& event) {
 
 }  // namespace
 
-TextPosition ResultsView::nextCharacter(TextPosition from) const {
+TextPosition TextControl::nextCharacter(TextPosition from) const {
   if (from.column < lines_.lineLength(from.line)) {
-    return {from.line, layoutOf(from.line).nextCursorPosition(clampedInt(from.column))};
+    return {from.line, layout_.layoutOf(from.line).nextCursorPosition(clampedInt(from.column))};
   }
-  return from.line + 1 < lineCount() ? TextPosition{from.line + 1, 0} : from;
+  return from.line + 1 < lines_.lineCount() ? TextPosition{from.line + 1, 0} : from;
 }
 
-TextPosition ResultsView::previousCharacter(TextPosition from) const {
-  if (from.column > 0) return {from.line, layoutOf(from.line).previousCursorPosition(clampedInt(from.column))};
+TextPosition TextControl::previousCharacter(TextPosition from) const {
+  if (from.column > 0) return {from.line, layout_.layoutOf(from.line).previousCursorPosition(clampedInt(from.column))};
   return from.line > 0 ? TextPosition{from.line - 1, lines_.lineLength(from.line - 1)} : from;
 }
 
-TextPosition ResultsView::nextWord(TextPosition from) const {
+TextPosition TextControl::nextWord(TextPosition from) const {
   if (from.column >= lines_.lineLength(from.line)) return nextCharacter(from);
-  return {from.line, layoutOf(from.line).nextCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
+  return {from.line, layout_.layoutOf(from.line).nextCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
 }
 
-TextPosition ResultsView::previousWord(TextPosition from) const {
+TextPosition TextControl::previousWord(TextPosition from) const {
   if (from.column == 0) return previousCharacter(from);
-  return {from.line, layoutOf(from.line).previousCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
+  return {from.line,
+          layout_.layoutOf(from.line).previousCursorPosition(clampedInt(from.column), QTextLayout::SkipWords)};
 }
 
 // The start of the word at a place, as a double-click selects it.
-TextPosition ResultsView::startOfWord(TextPosition at) const {
+TextPosition TextControl::startOfWord(TextPosition at) const {
   if (at.column == 0) return at;
   const QString text = lines_.line(at.line);
   const QChar before = text.at(at.column - 1);
   if (at.column == text.size() && (before.isSpace() || isWordSeparator(before))) return at;
   const qsizetype from = at.column < text.size() ? at.column + 1 : at.column;
-  return {at.line, layoutOf(at.line).previousCursorPosition(clampedInt(from), QTextLayout::SkipWords)};
+  return {at.line, layout_.layoutOf(at.line).previousCursorPosition(clampedInt(from), QTextLayout::SkipWords)};
 }
 
-TextPosition ResultsView::endOfWord(TextPosition at) const {
+TextPosition TextControl::endOfWord(TextPosition at) const {
   const QString text = lines_.line(at.line);
   qsizetype column = at.column;
   if (column >= text.size()) return at;
@@ -124,38 +125,40 @@ TextPosition ResultsView::endOfWord(TextPosition at) const {
 }
 
 // One visual line up or down at the caret's remembered x, or nothing at the text's first or last.
-std::optional<TextPosition> ResultsView::visualLineUpDown(TextPosition from, bool down) const {
-  const qreal x = caretGoalX_ ? *caretGoalX_ : caretX(from);
-  int index = visualLineOf(from).lineNumber() + (down ? 1 : -1);
+std::optional<TextPosition> TextControl::visualLineUpDown(TextPosition from, bool down) const {
+  const qreal x = caretGoalX_ ? *caretGoalX_ : layout_.caretX(from);
+  int index = layout_.visualLineOf(from).lineNumber() + (down ? 1 : -1);
   qsizetype line = from.line;
   if (index < 0) {
     if (line == 0) return std::nullopt;
     --line;
-    index = layoutOf(line).lineCount() - 1;
-  } else if (index >= layoutOf(line).lineCount()) {
-    if (line + 1 >= lineCount()) return std::nullopt;
+    index = layout_.layoutOf(line).lineCount() - 1;
+  } else if (index >= layout_.layoutOf(line).lineCount()) {
+    if (line + 1 >= lines_.lineCount()) return std::nullopt;
     ++line;
     index = 0;
   }
-  return TextPosition{line, layoutOf(line).lineAt(index).xToCursor(x)};
+  return TextPosition{line, layout_.layoutOf(line).lineAt(index).xToCursor(x)};
 }
 
-TextPosition ResultsView::startOfVisualLine(TextPosition at) const { return {at.line, visualLineOf(at).textStart()}; }
+TextPosition TextControl::startOfVisualLine(TextPosition at) const {
+  return {at.line, layout_.visualLineOf(at).textStart()};
+}
 
 // The end of the visual line; a line that wraps at a space ends before that space, so that the
 // caret stays on it.
-TextPosition ResultsView::endOfVisualLine(TextPosition at) const {
-  const QTextLine visual = visualLineOf(at);
+TextPosition TextControl::endOfVisualLine(TextPosition at) const {
+  const QTextLine visual = layout_.visualLineOf(at);
   const QString text = lines_.line(at.line);
   if (visual.textLength() == 0) return {at.line, text.size()};
   qsizetype column = std::min<qsizetype>(visual.textStart() + visual.textLength(), text.size());
-  if (visual.lineNumber() < layoutOf(at.line).lineCount() - 1 && column > 0 && text.at(column - 1).isSpace()) {
+  if (visual.lineNumber() < layout_.layoutOf(at.line).lineCount() - 1 && column > 0 && text.at(column - 1).isSpace()) {
     --column;
   }
   return {at.line, column};
 }
 
-std::pair<TextPosition, TextPosition> ResultsView::unitAround(TextPosition position, TextUnit unit) const {
+std::pair<TextPosition, TextPosition> TextControl::unitAround(TextPosition position, TextUnit unit) const {
   switch (unit) {
     case TextUnit::Character:
       return {position, nextCharacter(position)};
@@ -171,10 +174,10 @@ std::pair<TextPosition, TextPosition> ResultsView::unitAround(TextPosition posit
   return {{position.line, 0}, {position.line, lines_.lineLength(position.line)}};
 }
 
-void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
+void TextControl::moveCaret(TextPosition to, Move move, bool keepX) {
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
-  if (keepX && !caretGoalX_) caretGoalX_ = caretX(caret_);
+  if (keepX && !caretGoalX_) caretGoalX_ = layout_.caretX(caret_);
   if (!keepX) caretGoalX_.reset();
   caret_ = to;
   if (move == Move::Anchor) anchor_ = to;
@@ -182,10 +185,10 @@ void ResultsView::moveCaret(TextPosition to, Move move, bool keepX) {
   caretMoved(oldCaret, oldAnchor);
 }
 
-bool ResultsView::isMovementKey(const QKeyEvent& event) { return bindingOf(event) != nullptr; }
+bool TextControl::isMovementKey(const QKeyEvent& event) { return bindingOf(event) != nullptr; }
 
-bool ResultsView::moveByKey(QKeyEvent* event) {
-  const Binding* binding = bindingOf(*event);
+bool TextControl::moveByKey(const QKeyEvent& event) {
+  const Binding* binding = bindingOf(event);
   if (!binding) return false;
   const Move move = binding->selects ? Move::Keep : Move::Anchor;
   // Moving by a character without Shift first drops a selection, at the side moved to.
@@ -241,6 +244,27 @@ bool ResultsView::moveByKey(QKeyEvent* event) {
   // Even a key that cannot move the caret brings it on screen.
   ensureCaretVisible();
   return true;
+}
+
+// Page Up and Down scroll by a viewport's height and move the caret as far, keeping its place
+// on screen while paging goes on.
+void TextControl::pageUpDown(bool down, Move move) {
+  ensureCaretVisible();
+  const qreal keptY = pageCaretY_ ? *pageCaretY_ : layout_.visualLineTop(caret_);
+  const qreal lastY = layout_.scrollPage(down, keptY);
+  if (!caretGoalX_) caretGoalX_ = layout_.caretX(caret_);
+  // A caret with no line to move to keeps its selection too. Past the end of a visual line that
+  // wraps without a space the caret lands on the next one's start, and there it stays.
+  std::optional<TextPosition> caret;
+  while (const std::optional<TextPosition> next = visualLineUpDown(caret ? *caret : caret_, down)) {
+    const bool stays = *next == (caret ? *caret : caret_);
+    caret = next;
+    if (stays) break;
+    const qreal y = layout_.visualLineTop(*caret);
+    if (down ? y >= lastY : y <= lastY) break;
+  }
+  if (caret) moveCaret(*caret, move, true);
+  pageCaretY_ = keptY;
 }
 
 }  // namespace quorvane::ui

@@ -1,4 +1,4 @@
-#include "ui/editable_lines.h"
+#include "ui/results_view/editable_lines.h"
 
 #include <algorithm>
 #include <iterator>

@@ -1,4 +1,4 @@
-// The results view's edits, undo and redo, clipboard, keys and input methods.
+// The control's edits, undo and redo, clipboard, keys and input methods.
 
 #include <QAccessible>
 #include <QClipboard>
@@ -8,7 +8,7 @@
 #include <array>
 #include <functional>
 
-#include "ui/results_view.h"
+#include "ui/results_view/text_control.h"
 
 namespace quorvane::ui {
 
@@ -56,7 +56,7 @@ TextPosition movedByChange(TextPosition position, const TextChange& change) {
 
 // Edits.
 
-void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound, CaretSide side) {
+void TextControl::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound, CaretSide side) {
   if (from == to && text.isEmpty()) return;
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
@@ -95,7 +95,7 @@ void ResultsView::replaceRange(TextPosition from, TextPosition to, const QString
 
 // After an edit: the caret where the change puts it, the last clicked word and line moved with
 // the text, the view, and the notices.
-void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor,
+void TextControl::textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor,
                              qsizetype fromOffset, const QString& removed, const QString& inserted) {
   caret_ = anchor_ = change.caret;
   caretGoalX_.reset();
@@ -106,20 +106,20 @@ void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, Te
     range.end = movedByChange(range.end, change);
     if (range.start == range.end) clicked->reset();
   }
-  dropLayouts();
-  updateScrollBar();
+  layout_.dropLayouts();
+  layout_.updateScrollBar();
   ensureCaretVisible();
-  viewport()->update();
+  viewport_.repaintViewport();
   if (notices_->listening()) {
     const int at = clampedInt(fromOffset);
     if (removed.isEmpty()) {
-      QAccessibleTextInsertEvent event(this, at, inserted);
+      QAccessibleTextInsertEvent event(accessibleObject_, at, inserted);
       notices_->send(event);
     } else if (inserted.isEmpty()) {
-      QAccessibleTextRemoveEvent event(this, at, removed);
+      QAccessibleTextRemoveEvent event(accessibleObject_, at, removed);
       notices_->send(event);
     } else {
-      QAccessibleTextUpdateEvent event(this, at, removed, inserted);
+      QAccessibleTextUpdateEvent event(accessibleObject_, at, removed, inserted);
       notices_->send(event);
     }
   }
@@ -127,29 +127,29 @@ void ResultsView::textEdited(const TextChange& change, TextPosition oldCaret, Te
   caretMoved(oldCaret, oldAnchor);
 }
 
-void ResultsView::replaceText(TextPosition from, TextPosition to, const QString& text) {
+void TextControl::replaceText(TextPosition from, TextPosition to, const QString& text) {
   const auto [start, end] = std::minmax(from, to);
   replaceRange(start, end, withPlainLineBreaks(text), true);
 }
 
-void ResultsView::insertTyped(const QString& text) {
+void TextControl::insertTyped(const QString& text) {
   const auto [from, to] = selectionRange();
   replaceRange(from, to, text, hasSelection());
 }
 
 // The column kept for moving up and down is forgotten even where there is nothing to remove.
-void ResultsView::removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side) {
+void TextControl::removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side) {
   caretGoalX_.reset();
   replaceRange(from, to, QString(), compound, side);
 }
 
-void ResultsView::deleteSelection() {
+void TextControl::deleteSelection() {
   const auto [from, to] = selectionRange();
   removeRange(from, to, true, caret_ == from ? CaretSide::Start : CaretSide::End);
 }
 
 // Backspace takes the character before the caret, both halves of a surrogate pair at once.
-void ResultsView::backspace() {
+void TextControl::backspace() {
   if (hasSelection()) return deleteSelection();
   TextPosition from = caret_;
   if (caret_.column > 0) {
@@ -164,13 +164,13 @@ void ResultsView::backspace() {
   removeRange(from, caret_, false, CaretSide::End);
 }
 
-void ResultsView::deleteForward() {
+void TextControl::deleteForward() {
   if (hasSelection()) return deleteSelection();
   removeRange(caret_, nextCharacter(caret_), false, CaretSide::Start);
 }
 
 // With nothing to undo or redo, the caret is still brought on screen.
-void ResultsView::undo() {
+void TextControl::undo() {
   if (canUndo()) {
     applyHistory(history_.nextUndo(), [this] { history_.undo(lines_); });
   } else {
@@ -178,7 +178,7 @@ void ResultsView::undo() {
   }
 }
 
-void ResultsView::redo() {
+void TextControl::redo() {
   if (canRedo()) {
     applyHistory(history_.nextRedo(), [this] { history_.redo(lines_); });
   } else {
@@ -186,7 +186,7 @@ void ResultsView::redo() {
   }
 }
 
-void ResultsView::applyHistory(const TextChange& change, const std::function<void()>& apply) {
+void TextControl::applyHistory(const TextChange& change, const std::function<void()>& apply) {
   const bool listening = notices_->listening();
   const qsizetype fromOffset = listening ? lines_.offsetOf(change.from) : 0;
   const QString removed = listening ? lines_.text(change.from, change.to) : QString();
@@ -197,20 +197,20 @@ void ResultsView::applyHistory(const TextChange& change, const std::function<voi
 
 // Clipboard.
 
-void ResultsView::copy() const {
+void TextControl::copy() const {
   if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
 }
 
-void ResultsView::cut() {
+void TextControl::cut() {
   if (!hasSelection()) return;
   copy();
   deleteSelection();
 }
 
-void ResultsView::paste() { insertPasted(QGuiApplication::clipboard()->text()); }
+void TextControl::paste() { insertPasted(QGuiApplication::clipboard()->text()); }
 
 // Pasted text replaces the selection as one step of undo.
-void ResultsView::insertPasted(const QString& text) {
+void TextControl::insertPasted(const QString& text) {
   if (text.isEmpty()) return;
   const auto [from, to] = selectionRange();
   replaceRange(from, to, withPlainLineBreaks(text), true);
@@ -218,124 +218,112 @@ void ResultsView::insertPasted(const QString& text) {
 
 // Keys.
 
-// The keys the view acts on are its own: they are no shortcuts of the window while the view has
-// the focus. Text typed with Alt or the like is left to the window's mnemonics.
-bool ResultsView::event(QEvent* event) {
-  if (event->type() == QEvent::ShortcutOverride) {
-    const auto& key = static_cast<const QKeyEvent&>(*event);
-    static constexpr std::array kEditingKeys{
-        QKeySequence::Undo,
-        QKeySequence::Redo,
-        QKeySequence::Cut,
-        QKeySequence::Copy,
-        QKeySequence::Paste,
-        QKeySequence::SelectAll,
-        QKeySequence::Delete,
-        QKeySequence::Backspace,
-        QKeySequence::DeleteEndOfWord,
-        QKeySequence::DeleteStartOfWord,
-        QKeySequence::DeleteEndOfLine,
-        QKeySequence::InsertParagraphSeparator,
-        QKeySequence::InsertLineSeparator,
-    };
-    const bool edits = std::any_of(kEditingKeys.begin(), kEditingKeys.end(),
-                                   [&key](QKeySequence::StandardKey standard) { return key.matches(standard); });
-    const bool plainText = typesText(key) && !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
-    if (edits || plainText || isMovementKey(key)) {
-      event->accept();
-      return true;
-    }
-  }
-  return QAbstractScrollArea::event(event);
+// The keys the control acts on are its own: they are no shortcuts of the window while it has the
+// focus. Text typed with Alt or the like is left to the window's mnemonics.
+bool TextControl::takesKey(const QKeyEvent& key) {
+  static constexpr std::array kEditingKeys{
+      QKeySequence::Undo,
+      QKeySequence::Redo,
+      QKeySequence::Cut,
+      QKeySequence::Copy,
+      QKeySequence::Paste,
+      QKeySequence::SelectAll,
+      QKeySequence::Delete,
+      QKeySequence::Backspace,
+      QKeySequence::DeleteEndOfWord,
+      QKeySequence::DeleteStartOfWord,
+      QKeySequence::DeleteEndOfLine,
+      QKeySequence::InsertParagraphSeparator,
+      QKeySequence::InsertLineSeparator,
+  };
+  const bool edits = std::any_of(kEditingKeys.begin(), kEditingKeys.end(),
+                                 [&key](QKeySequence::StandardKey standard) { return key.matches(standard); });
+  const bool plainText = typesText(key) && !(key.modifiers() & (Qt::AltModifier | Qt::MetaModifier));
+  return edits || plainText || isMovementKey(key);
 }
 
-bool ResultsView::editByKey(QKeyEvent* event) {
-  if (event->key() == Qt::Key_Backspace && !(event->modifiers() & ~Qt::ShiftModifier)) {
+// Backspace takes one character with or without Shift, as the platform's Backspace keys do.
+bool TextControl::editByKey(const QKeyEvent& event) {
+  if (event.matches(QKeySequence::Backspace) ||
+      (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier))) {
     backspace();
-  } else if (event->matches(QKeySequence::InsertParagraphSeparator) ||
-             event->matches(QKeySequence::InsertLineSeparator)) {
+  } else if (event.matches(QKeySequence::InsertParagraphSeparator) ||
+             event.matches(QKeySequence::InsertLineSeparator)) {
     insertTyped(QStringLiteral("\n"));
-  } else if (event->matches(QKeySequence::Undo)) {
+  } else if (event.matches(QKeySequence::Undo)) {
     undo();
-  } else if (event->matches(QKeySequence::Redo)) {
+  } else if (event.matches(QKeySequence::Redo)) {
     redo();
-  } else if (event->matches(QKeySequence::Cut)) {
+  } else if (event.matches(QKeySequence::Cut)) {
     cut();
-  } else if (event->matches(QKeySequence::Paste)) {
+  } else if (event.matches(QKeySequence::Paste)) {
     paste();
-  } else if (event->matches(QKeySequence::Delete)) {
+  } else if (event.matches(QKeySequence::Delete)) {
     deleteForward();
-  } else if (event->matches(QKeySequence::Backspace)) {
-    backspace();
-  } else if (event->matches(QKeySequence::DeleteEndOfWord)) {
+  } else if (event.matches(QKeySequence::DeleteEndOfWord)) {
     if (hasSelection()) {
       deleteSelection();
     } else {
       removeRange(caret_, nextWord(caret_), true, CaretSide::End);
     }
-  } else if (event->matches(QKeySequence::DeleteStartOfWord)) {
+  } else if (event.matches(QKeySequence::DeleteStartOfWord)) {
     if (hasSelection()) {
       deleteSelection();
     } else {
       removeRange(previousWord(caret_), caret_, true, CaretSide::Start);
     }
-  } else if (event->matches(QKeySequence::DeleteEndOfLine)) {
-    const qsizetype length = lines_.lineLength(caret_.line);
-    const TextPosition end = caret_.column + 1 == length ? nextCharacter(caret_) : TextPosition{caret_.line, length};
-    removeRange(caret_, std::max(end, caret_), true, CaretSide::End);
-  } else if (typesText(*event)) {
-    insertTyped(event->text());
+  } else if (event.matches(QKeySequence::DeleteEndOfLine)) {
+    removeRange(caret_, {caret_.line, lines_.lineLength(caret_.line)}, true, CaretSide::End);
+  } else if (typesText(event)) {
+    insertTyped(event.text());
   } else {
     return false;
   }
   return true;
 }
 
-void ResultsView::keyPressEvent(QKeyEvent* event) {
-  if (event->matches(QKeySequence::SelectAll)) {
+bool TextControl::keyPress(const QKeyEvent& event) {
+  if (event.matches(QKeySequence::SelectAll)) {
     selectAll();
-  } else if (event->matches(QKeySequence::Copy)) {
+  } else if (event.matches(QKeySequence::Copy)) {
     copy();
   } else if (editByKey(event)) {
     // Even an edit key with nothing to do brings the caret on screen.
     ensureCaretVisible();
-  } else if (!moveByKey(event)) {
-    QAbstractScrollArea::keyPressEvent(event);
-    return;
+  } else {
+    return moveByKey(event);
   }
-  event->accept();
-  restartBlinking();
+  return true;
 }
 
 // Input methods: the text being composed shows at the caret; committed text goes in as typed.
 
-void ResultsView::inputMethodEvent(QInputMethodEvent* event) {
-  const bool composing = !preedit_.isEmpty() || !event->preeditString().isEmpty();
-  if (!event->commitString().isEmpty() || event->replacementLength() > 0) {
+void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
+  const bool composing = !preedit_.isEmpty() || !event.preeditString().isEmpty();
+  if (!event.commitString().isEmpty() || event.replacementLength() > 0) {
     auto [from, to] = selectionRange();
-    if (!hasSelection() && event->replacementLength() > 0) {
+    if (!hasSelection() && event.replacementLength() > 0) {
       const qsizetype length = lines_.lineLength(caret_.line);
-      from.column = std::clamp<qsizetype>(caret_.column + event->replacementStart(), 0, length);
-      to.column = std::clamp<qsizetype>(from.column + event->replacementLength(), 0, length);
+      from.column = std::clamp<qsizetype>(caret_.column + event.replacementStart(), 0, length);
+      to.column = std::clamp<qsizetype>(from.column + event.replacementLength(), 0, length);
     }
-    replaceRange(from, to, event->commitString(), from != to);
+    replaceRange(from, to, event.commitString(), from != to);
   }
-  preedit_ = event->preeditString();
+  preedit_ = event.preeditString();
   if (composing) {
-    dropLayouts();
-    viewport()->update();
+    layout_.dropLayouts();
+    viewport_.repaintViewport();
   }
-  event->accept();
 }
 
-QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const {
+QVariant TextControl::inputMethodQuery(Qt::InputMethodQuery query) const {
   switch (query) {
     case Qt::ImEnabled:
       return true;
     case Qt::ImCursorRectangle:
-      return cursorRect();
+      return layout_.cursorRect();
     case Qt::ImFont:
-      return font();
+      return viewport_.textFont();
     case Qt::ImCursorPosition:
       return clampedInt(caret_.column);
     case Qt::ImAnchorPosition:
@@ -347,7 +335,7 @@ QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const {
     case Qt::ImHints:
       return int(Qt::ImhMultiLine);
     default:
-      return QAbstractScrollArea::inputMethodQuery(query);
+      return {};
   }
 }
 

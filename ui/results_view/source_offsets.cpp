@@ -1,4 +1,4 @@
-#include "ui/source_offsets.h"
+#include "ui/results_view/source_offsets.h"
 
 #include <algorithm>
 

@@ -1,96 +1,100 @@
 #pragma once
 
-#include <QAbstractScrollArea>
-#include <QBasicTimer>
+#include <QObject>
 #include <QPoint>
+#include <QVariant>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
-#include "ui/edit_history.h"
-#include "ui/editable_lines.h"
 #include "ui/line_source.h"
-#include "ui/primary_selection.h"
-#include "ui/screen_reader_notices.h"
-#include "ui/text_position.h"
+#include "ui/results_view/edit_history.h"
+#include "ui/results_view/editable_lines.h"
+#include "ui/results_view/lines_layout.h"
+#include "ui/results_view/primary_selection.h"
+#include "ui/results_view/screen_reader_notices.h"
+#include "ui/results_view/text_position.h"
+#include "ui/results_view/text_viewport.h"
 
-class QMenu;
-class QTextLayout;
-class QTextLine;
+class QInputMethodEvent;
+class QKeyEvent;
 
 namespace quorvane::ui {
 
-// An editable multi-line plain text whose cost follows what is on screen, not the number of its
-// lines: it reads its lines from a LineSource as it lays them out and keeps the user's edits
-// over them. Long lines wrap at the area's width, at word boundaries or, for a word wider than
-// the area, anywhere. The vertical scroll bar counts logical lines. To a person and to a screen
-// reader it behaves as a plain text edit does: caret, selection, editing with undo, clipboard,
-// context menu; Tab leaves it and Shift+Tab goes back.
-class ResultsView : public QAbstractScrollArea {
+// An editable plain text with a caret, as a person and a screen reader work it, apart from any
+// widget: the text and its undo history, the caret and the selection's other end, selecting by
+// characters, or by words after a double click and by lines after a triple click, the column
+// kept while moving up and down, paging, and every command a key, a click or a screen reader
+// gives. It lays its lines out in a viewport and tells what changed; its notices for screen
+// readers name `accessibleObject`.
+class TextControl : public QObject {
   Q_OBJECT
 
  public:
-  explicit ResultsView(QWidget* parent = nullptr);
-  ~ResultsView() override;
+  TextControl(QObject* accessibleObject, TextViewport& viewport);
 
-  // Replaces the whole text with the source's lines: drops the user's edits and undo history,
-  // puts the caret at the start, shows the first line, repaints once. Cost independent of
-  // lineCount().
+  // Replaces the whole text with the source's lines: drops the edits and undo history, puts the
+  // caret at the start and shows the first line. Cost independent of the number of lines.
   void setSource(std::shared_ptr<const LineSource> source);
-  // A source holding these lines (split at '\n').
-  void setPlainText(const QString& text);
 
-  qsizetype lineCount() const { return lines_.lineCount(); }
-  QString lineText(qsizetype index) const { return lines_.line(index); }
-  QString toPlainText() const;
-  TextPosition endPosition() const { return lines_.end(); }
+  const EditableLines& lines() const { return lines_; }
+  const LinesLayout& layout() const { return layout_; }
+  LinesLayout& layout() { return layout_; }
+  QString toPlainText() const { return lines_.text({}, lines_.end()); }
+  // The text being composed by an input method, shown at the caret.
+  const QString& preedit() const { return preedit_; }
 
   // The caret and the selection's other end (equal when nothing is selected).
   TextPosition textCursorPosition() const { return caret_; }
   TextPosition anchorPosition() const { return anchor_; }
   bool hasSelection() const { return caret_ != anchor_; }
+  std::pair<TextPosition, TextPosition> selectionRange() const { return std::minmax(caret_, anchor_); }
   QString selectedText() const;
   // Moves the caret; with `select` the anchor stays, so that the text between them is selected.
   void setTextCursorPosition(TextPosition position, bool select = false);
   void setSelection(TextPosition anchor, TextPosition caret);
   void selectAll();
 
-  // The whole text's characters, a line break counting one, and the place at an offset.
-  qsizetype characterCount() const { return lines_.characterCount(); }
-  qsizetype offsetOf(TextPosition position) const { return lines_.offsetOf(position); }
-  TextPosition positionAt(qsizetype offset) const { return lines_.positionAt(offset); }
-  QString text(TextPosition from, TextPosition to) const { return lines_.text(from, to); }
   // Replaces the text between two places as a paste would, as one step of undo.
   void replaceText(TextPosition from, TextPosition to, const QString& text);
 
-  // The caret's rectangle and that of the character after a position, in viewport coordinates;
-  // empty when that place lies more than a few screens away.
-  QRect cursorRect() const;
-  QRect characterRect(TextPosition position) const;
   // The character, word, line on screen or logical line around a place, from its start to its
   // end, as a double-click or the Home and End keys find them.
   enum class TextUnit { Character, Word, VisualLine, Line };
   std::pair<TextPosition, TextPosition> unitAround(TextPosition position, TextUnit unit) const;
-  // The place nearest a point of the viewport.
-  TextPosition positionAtPoint(QPoint point) const;
   // Scrolls as little as possible to bring a place on screen.
-  void ensureVisible(TextPosition position);
+  void ensureVisible(TextPosition position) { layout_.ensureVisible(position); }
 
   bool canUndo() const { return history_.canUndo(); }
   bool canRedo() const { return history_.canRedo(); }
 
-  QMenu* createStandardContextMenu();
-
   // Where selected text goes for a middle click to paste; the system's primary selection unless
   // replaced.
   void setPrimarySelection(std::shared_ptr<PrimarySelection> selection) { primarySelection_ = std::move(selection); }
-
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
-
   // Where the notices of the caret, the selection and edits go for screen readers; the
   // platform's accessibility unless replaced.
   void setScreenReaderNotices(std::shared_ptr<ScreenReaderNotices> notices) { notices_ = std::move(notices); }
+
+  // Keys: whether the control acts on a key, before any shortcut may take it; and acting on one,
+  // true if it did.
+  static bool takesKey(const QKeyEvent& event);
+  bool keyPress(const QKeyEvent& event);
+  void inputMethodEvent(const QInputMethodEvent& event);
+  // The answer to an input method's question, or none.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
+
+  // The mouse, at points of the viewport. A press places the caret, or extends the selection
+  // with `extend`, or selects the caret's line on a third click; true if it fell on the
+  // selection instead, which it then leaves as it is.
+  bool press(QPoint point, bool extend, bool thirdClick);
+  // While the button is held after a press or a double click, the selection follows the pointer.
+  bool selectingByMouse() const { return selectingByMouse_; }
+  void extendSelectionTo(QPoint point);
+  // The button let go, after a press that fell on the selection if `onSelection`.
+  void release(QPoint point, bool onSelection);
+  void doubleClick(QPoint point);
+  // A middle click: pastes the primary selection where it points.
+  void pastePrimarySelection(QPoint point);
 
  public slots:
   void undo();
@@ -105,49 +109,10 @@ class ResultsView : public QAbstractScrollArea {
   void selectionChanged();
   void textChanged();
 
- protected:
-  bool event(QEvent* event) override;
-  void paintEvent(QPaintEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void changeEvent(QEvent* event) override;
-  void keyPressEvent(QKeyEvent* event) override;
-  void inputMethodEvent(QInputMethodEvent* event) override;
-  void mousePressEvent(QMouseEvent* event) override;
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  void mouseDoubleClickEvent(QMouseEvent* event) override;
-  void contextMenuEvent(QContextMenuEvent* event) override;
-  void focusInEvent(QFocusEvent* event) override;
-  void focusOutEvent(QFocusEvent* event) override;
-  void timerEvent(QTimerEvent* event) override;
-  void scrollContentsBy(int dx, int dy) override;
-
  private:
-  // The first visual line on screen: a logical line and one of its wrapped lines.
-  struct Top {
-    qsizetype line = 0;
-    int visualLine = 0;
-    auto operator<=>(const Top&) const = default;
-  };
   enum class Move { Anchor, Keep };
 
-  // Layouts of the lines on screen (and the caret's), made on demand at the viewport's width.
-  QTextLayout& layoutOf(qsizetype line) const;
-  void dropLayouts() const;
-  qreal lineHeight(qsizetype line) const;
-  qreal margin() const;
-  // The viewport y of a line's top, if it starts within a few screens' height of the top line.
-  std::optional<qreal> lineTop(qsizetype line) const;
-  qreal offsetInLine(Top top) const;
-  qreal verticalOffset() const;
-  QTextLine visualLineOf(TextPosition position) const;
-  qreal caretX(TextPosition position) const;
-
-  void updateScrollBar();
-  int barValueOf(Top top) const;
-  void setTop(Top top);
-  void scrollTo(Top top);
-  void ensureCaretVisible() { ensureVisible(caret_); }
+  void ensureCaretVisible() { layout_.ensureVisible(caret_); }
   void pageUpDown(bool down, Move move);
 
   // Caret movement: the place a key's movement leads to from `from`.
@@ -161,13 +126,13 @@ class ResultsView : public QAbstractScrollArea {
   TextPosition startOfVisualLine(TextPosition at) const;
   TextPosition endOfVisualLine(TextPosition at) const;
   static bool isMovementKey(const QKeyEvent& event);
-  bool moveByKey(QKeyEvent* event);
+  bool moveByKey(const QKeyEvent& event);
   void moveCaret(TextPosition to, Move move, bool keepX = false);
   // Sets the selection without scrolling.
   void placeCaret(TextPosition anchor, TextPosition caret);
 
   // Edits.
-  bool editByKey(QKeyEvent* event);
+  bool editByKey(const QKeyEvent& event);
   // Which end of the replaced text the caret stood at as the edit was made.
   enum class CaretSide { Start, End };
   void replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound,
@@ -181,19 +146,16 @@ class ResultsView : public QAbstractScrollArea {
   void textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor, qsizetype fromOffset,
                   const QString& removed, const QString& inserted);
 
-  // Caret, selection and their notices.
+  // Notices of the caret and the selection.
   void caretMoved(TextPosition oldCaret, TextPosition oldAnchor);
-  void restartBlinking();
   void updatePrimarySelection() const;
-  std::pair<TextPosition, TextPosition> selectionRange() const;
 
-  QPointF contentPoint(QPoint point) const;
-  void startDrag();
-  void extendSelectionTo(QPoint point);
-  void autoScroll();
+  // Selecting by mouse.
   void extendByLines(TextPosition at);
   void extendByWords(QPoint point);
 
+  QObject* accessibleObject_;
+  TextViewport& viewport_;
   EditableLines lines_;
   EditHistory history_;
   // Every character typed or pasted gets the next place in this sequence, as a text document
@@ -203,18 +165,12 @@ class ResultsView : public QAbstractScrollArea {
   TextPosition caret_;
   TextPosition anchor_;
   std::optional<qreal> caretGoalX_;  // kept while moving up and down
-  Top top_;
-  Top maxTop_;             // the top at the scroll bar's end
-  qreal topFraction_ = 0;  // what scrolling left over whole pixels
-  mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
-  mutable int layoutWidth_ = -1;
+  std::optional<qreal> pageCaretY_;  // where the caret stays on screen while paging
   QString preedit_;
+  LinesLayout layout_{lines_, caret_, preedit_, viewport_};
 
   std::shared_ptr<ScreenReaderNotices> notices_ = std::make_shared<ScreenReaderNotices>();
   std::shared_ptr<PrimarySelection> primarySelection_ = std::make_shared<PrimarySelection>();
-  QBasicTimer blinkTimer_;
-  bool caretShown_ = true;
-  std::optional<qreal> pageCaretY_;  // where the caret stays on screen while paging
 
   bool selectingByMouse_ = false;
   // What the last double and triple clicks selected: a word, a line with its line break.
@@ -228,12 +184,6 @@ class ResultsView : public QAbstractScrollArea {
   };
   std::optional<ClickedRange> clickedWord_;
   std::optional<ClickedRange> clickedLine_;
-  bool mightStartDrag_ = false;
-  QPoint dragStart_;
-  QBasicTimer tripleClickTimer_;
-  QBasicTimer autoScrollTimer_;
-  QPoint dragPoint_;  // where the pointer was last seen while selecting by mouse
-  QPointF tripleClickPoint_;
 };
 
 }  // namespace quorvane::ui

@@ -3,10 +3,10 @@
 #include <memory>
 #include <vector>
 
-#include "ui/character_origins.h"
 #include "ui/line_source.h"
-#include "ui/source_offsets.h"
-#include "ui/text_position.h"
+#include "ui/results_view/character_origins.h"
+#include "ui/results_view/source_offsets.h"
+#include "ui/results_view/text_position.h"
 
 namespace quorvane::ui {
 

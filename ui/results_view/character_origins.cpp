@@ -1,4 +1,4 @@
-#include "ui/character_origins.h"
+#include "ui/results_view/character_origins.h"
 
 #include <algorithm>
 

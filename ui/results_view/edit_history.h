@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "ui/editable_lines.h"
+#include "ui/results_view/editable_lines.h"
 
 namespace quorvane::ui {
 

@@ -1,4 +1,4 @@
-#include "ui/primary_selection.h"
+#include "ui/results_view/primary_selection.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

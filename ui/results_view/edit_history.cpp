@@ -1,4 +1,4 @@
-#include "ui/edit_history.h"
+#include "ui/results_view/edit_history.h"
 
 namespace quorvane::ui {
 
