@@ -181,6 +181,33 @@ class ResultsViewAccessibilityTest : public QObject {
     QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12"));
   }
 
+  // After edits of every kind, each offset a screen reader names is the same character of the
+  // text as shown, both ways, before, inside and after the edited lines.
+  void offsetsFollowTheEdits_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::newRow("a character typed") << QStringLiteral("Down|End|'x'");
+    QTest::newRow("a line parted") << QStringLiteral("Down|Right|Right|Return|'ab'");
+    QTest::newRow("lines joined") << QStringLiteral("Down|Backspace|Down|Del");
+    QTest::newRow("a selection across lines replaced") << QStringLiteral("Right|Shift+Down|Shift+Down|'y'");
+    QTest::newRow("edits undone") << QStringLiteral("Down|Return|'ab'|Ctrl+End|Backspace|Ctrl+Z|Ctrl+Z");
+  }
+  void offsetsFollowTheEdits() {
+    QFETCH(QString, steps);
+    ShownView shown(kText);
+    ResultsView& view = shown.view();
+    play(&view, steps);
+    const QString shownText = view.toPlainText();
+    QAccessibleTextInterface* text = textOf(&view);
+    QCOMPARE(text->characterCount(), shownText.size());
+    for (int offset = 0; offset <= shownText.size(); ++offset) {
+      QCOMPARE(text->text(offset, offset + 1), shownText.mid(offset, 1));
+      text->setCursorPosition(offset);
+      QCOMPARE(text->cursorPosition(), offset);
+    }
+    QTest::keyClick(&view, Qt::Key_End, Qt::ControlModifier);
+    QCOMPARE(text->cursorPosition(), shownText.size());
+  }
+
   // Offsets count from the text's start, a line break counting one.
   void noticesOfTheCaretTheSelectionAndEdits_data() {
     QTest::addColumn<QString>("steps");
