@@ -22,6 +22,7 @@
 #include "window/design_scale.h"
 #include "window/failure_box.h"
 #include "window/hit_lines_source.h"
+#include "window/window_accessible.h"
 
 namespace quorvane {
 
@@ -38,6 +39,7 @@ TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox, s
     : openFileDialog_(openFileDialog), errorBox_(errorBox), progressDelay_(progressDelay) {
   // What fails outside the handlers, while any event is handled, is told in the same box.
   if (Application* application = Application::instance()) application->showFailuresIn(&errorBox_);
+  installWindowAccessibility();
   setObjectName(QStringLiteral("Spellfm"));
   setWindowTitle(QStringLiteral("Quorvane"));
   const double dotsPerInch = screen()->logicalDotsPerInch();

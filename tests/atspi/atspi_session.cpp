@@ -1,0 +1,226 @@
+#include "atspi_session.h"
+
+#include <sys/prctl.h>
+
+#include <QDBusArgument>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QTest>
+#include <csignal>
+
+namespace quorvane::test {
+
+namespace {
+
+constexpr int kStartMs = 20000;
+const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
+const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
+const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
+
+std::vector<AccessibleRef> refsOf(const QVariant& value) {
+  std::vector<AccessibleRef> refs;
+  const auto argument = value.value<QDBusArgument>();
+  argument.beginArray();
+  while (!argument.atEnd()) {
+    QString service;
+    QDBusObjectPath path;
+    argument.beginStructure();
+    argument >> service >> path;
+    argument.endStructure();
+    refs.push_back({service, path.path()});
+  }
+  argument.endArray();
+  return refs;
+}
+
+}  // namespace
+
+AtspiSession::AtspiSession() {
+  for (const char* tool : {"Xvfb", "dbus-daemon"}) {
+    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
+      failure_ = QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QLatin1String(tool));
+      return;
+    }
+  }
+  // A free display of its own: other tests may run X servers on this machine at the same time.
+  failure_ = start(xServer_, QStringLiteral("Xvfb"),
+                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
+                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
+  if (!failure_.isEmpty()) return;
+  const QString display = readLine(xServer_);
+  if (display.isEmpty()) {
+    failure_ = QStringLiteral("Xvfb named no display");
+    return;
+  }
+  environment_ = QProcessEnvironment::systemEnvironment();
+  environment_.insert(QStringLiteral("DISPLAY"), u':' + display);
+  environment_.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+  environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder_.path());
+
+  failure_ = start(sessionBus_, QStringLiteral("dbus-daemon"),
+                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+  if (!failure_.isEmpty()) return;
+  const QString sessionAddress = readLine(sessionBus_);
+  if (sessionAddress.isEmpty()) {
+    failure_ = QStringLiteral("dbus-daemon gave no address");
+    return;
+  }
+  environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress);
+
+  const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
+  if (!QFileInfo::exists(launcher)) {
+    failure_ = QStringLiteral("at-spi2-core is not installed (scripts/install-deps installs it)");
+    return;
+  }
+  failure_ = start(busLauncher_, launcher, {QStringLiteral("--launch-immediately"), QStringLiteral("--a11y=1")});
+  if (!failure_.isEmpty()) return;
+
+  // The launcher tells the accessibility bus's address on the session bus once it runs.
+  QDBusConnection session = QDBusConnection::connectToBus(sessionAddress, QStringLiteral("atspi-test-session"));
+  QString accessibilityAddress;
+  const bool answered = QTest::qWaitFor(
+      [&] {
+        const QDBusMessage reply =
+            session.call(QDBusMessage::createMethodCall(QStringLiteral("org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                                                        QStringLiteral("org.a11y.Bus"), QStringLiteral("GetAddress")));
+        if (reply.type() == QDBusMessage::ReplyMessage) accessibilityAddress = reply.arguments().value(0).toString();
+        return !accessibilityAddress.isEmpty();
+      },
+      kStartMs);
+  QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test-session"));
+  if (!answered) {
+    failure_ = QStringLiteral("at-spi-bus-launcher gave no accessibility bus");
+    return;
+  }
+  accessibilityBus_ = QDBusConnection::connectToBus(accessibilityAddress, QStringLiteral("atspi-test"));
+  if (!accessibilityBus_->isConnected()) {
+    failure_ = QStringLiteral("cannot connect to the accessibility bus: ") + accessibilityBus_->lastError().message();
+    return;
+  }
+  // A program sends events only of the kinds someone has asked the registry for, as a screen
+  // reader does; the call also starts the registry.
+  const QDBusMessage registered =
+      accessibilityBus_->call(QDBusMessage::createMethodCall(kRegistry, QStringLiteral("/org/a11y/atspi/registry"),
+                                                             kRegistry, QStringLiteral("RegisterEvent"))
+                                  << QStringLiteral("object:"),
+                              QDBus::Block, kStartMs);
+  if (registered.type() != QDBusMessage::ReplyMessage) {
+    failure_ = QStringLiteral("the accessibility registry does not answer: ") + registered.errorMessage();
+    return;
+  }
+  accessibilityBus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                             QStringLiteral("TextChanged"), this, SLOT(onTextChanged(QDBusMessage)));
+}
+
+AtspiSession::~AtspiSession() {
+  stopProgram();
+  if (accessibilityBus_) QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test"));
+  // The launcher ends the accessibility bus and with it the registry.
+  for (QProcess* process : {&busLauncher_, &sessionBus_, &xServer_}) {
+    if (process->state() == QProcess::NotRunning) continue;
+    process->terminate();
+    if (!process->waitForFinished(5000)) {
+      process->kill();
+      process->waitForFinished();
+    }
+  }
+}
+
+QString AtspiSession::start(QProcess& process, const QString& program, const QStringList& arguments) {
+  if (!environment_.isEmpty()) process.setProcessEnvironment(environment_);
+  process.setProcessChannelMode(QProcess::SeparateChannels);
+  process.setStandardErrorFile(QProcess::nullDevice());
+  // A test that dies leaves nothing running behind it.
+  process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  process.start(program, arguments);
+  if (!process.waitForStarted(kStartMs)) return QStringLiteral("cannot start ") + program;
+  return {};
+}
+
+QString AtspiSession::readLine(QProcess& process) {
+  if (!QTest::qWaitFor([&] { return process.canReadLine(); }, kStartMs)) return {};
+  return QString::fromLocal8Bit(process.readLine()).trimmed();
+}
+
+AccessibleRef AtspiSession::startProgram(const QString& program, const QStringList& arguments) {
+  const std::vector<AccessibleRef> before = children({kRegistry, kRootPath});
+  QProcessEnvironment environment = environment_;
+  environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+  environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+  program_.setProcessEnvironment(environment);
+  program_.setProcessChannelMode(QProcess::ForwardedChannels);
+  program_.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
+  program_.start(program, arguments);
+  AccessibleRef root;
+  // In the tree once its window is shown there.
+  (void)QTest::qWaitFor(
+      [&] {
+        for (const AccessibleRef& child : children({kRegistry, kRootPath})) {
+          if (std::find(before.begin(), before.end(), child) != before.end()) continue;
+          if (!children(child).empty()) root = child;
+        }
+        return !root.service.isEmpty() || program_.state() == QProcess::NotRunning;
+      },
+      kStartMs);
+  return root;
+}
+
+void AtspiSession::stopProgram() {
+  if (program_.state() == QProcess::NotRunning) return;
+  program_.terminate();
+  if (!program_.waitForFinished(5000)) {
+    program_.kill();
+    program_.waitForFinished();
+  }
+}
+
+QDBusMessage AtspiSession::call(const AccessibleRef& object, const QString& interface, const QString& method,
+                                const QVariantList& arguments) const {
+  QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path, interface, method);
+  message.setArguments(arguments);
+  return accessibilityBus_->call(message, QDBus::Block, kStartMs);
+}
+
+QVariant AtspiSession::property(const AccessibleRef& object, const QString& interface, const QString& name) const {
+  const QDBusMessage reply =
+      call(object, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
+  return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+QString AtspiSession::roleName(const AccessibleRef& object) const {
+  return call(object, kAccessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
+}
+
+QString AtspiSession::name(const AccessibleRef& object) const {
+  return property(object, kAccessible, QStringLiteral("Name")).toString();
+}
+
+std::vector<AccessibleRef> AtspiSession::children(const AccessibleRef& object) const {
+  const QDBusMessage reply = call(object, kAccessible, QStringLiteral("GetChildren"));
+  if (reply.type() != QDBusMessage::ReplyMessage) return {};
+  return refsOf(reply.arguments().value(0));
+}
+
+std::optional<AccessibleRef> AtspiSession::find(const AccessibleRef& root, const QString& roleName,
+                                                const QString& name) const {
+  if (this->roleName(root) == roleName && (name.isEmpty() || this->name(root) == name)) return root;
+  for (const AccessibleRef& child : children(root)) {
+    if (std::optional<AccessibleRef> found = find(child, roleName, name)) return found;
+  }
+  return std::nullopt;
+}
+
+void AtspiSession::onTextChanged(const QDBusMessage& message) {
+  const QVariantList arguments = message.arguments();
+  textChanges_.push_back({message.path(), arguments.value(0).toString(), arguments.value(1).toInt(),
+                          arguments.value(2).toInt(), arguments.value(3).value<QDBusVariant>().variant().toString()});
+}
+
+std::vector<TextChange> AtspiSession::textChanges(int waitMs) {
+  QTest::qWait(waitMs);
+  return textChanges_;
+}
+
+}  // namespace quorvane::test

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QObject>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <vector>
+
+namespace quorvane::test {
+
+// An object a screen reader sees: the bus name of its program and its path there.
+struct AccessibleRef {
+  QString service;
+  QString path;
+  bool operator==(const AccessibleRef&) const = default;
+};
+
+// A text-changed event as a screen reader receives it.
+struct TextChange {
+  QString path;
+  QString kind;  // "insert" or "delete"
+  int start = 0;
+  int length = 0;
+  QString text;
+};
+
+// A desktop of the test's own, as a screen reader has it: an X server on a free display, a D-Bus
+// session, its accessibility bus with the registry, and a connection to that bus that listens to
+// every object event. Each process ends with the session.
+class AtspiSession : public QObject {
+  Q_OBJECT
+
+ public:
+  AtspiSession();
+  ~AtspiSession() override;
+
+  // Empty when the session is up; else why it could not start.
+  QString failure() const { return failure_; }
+
+  // Starts `program` with `arguments` on this desktop, as a program a screen reader reads, and
+  // waits until it is in the accessibility tree; returns its root (empty service: it did not come).
+  AccessibleRef startProgram(const QString& program, const QStringList& arguments);
+  void stopProgram();
+
+  // Calls `method` of `interface` on `object`; an error reply fails the test's expectations.
+  QDBusMessage call(const AccessibleRef& object, const QString& interface, const QString& method,
+                    const QVariantList& arguments = {}) const;
+  QVariant property(const AccessibleRef& object, const QString& interface, const QString& name) const;
+
+  QString roleName(const AccessibleRef& object) const;
+  QString name(const AccessibleRef& object) const;
+  std::vector<AccessibleRef> children(const AccessibleRef& object) const;
+  // The first object under `root` (itself included), depth first, of that role and name (any
+  // name when `name` is empty).
+  std::optional<AccessibleRef> find(const AccessibleRef& root, const QString& roleName, const QString& name = {}) const;
+
+  // The text-changed events received so far, oldest first; waits for events for up to `waitMs`.
+  std::vector<TextChange> textChanges(int waitMs);
+  void clearTextChanges() { textChanges_.clear(); }
+
+ private slots:
+  void onTextChanged(const QDBusMessage& message);
+
+ private:
+  QString start(QProcess& process, const QString& program, const QStringList& arguments);
+  QString readLine(QProcess& process);
+
+  QString failure_;
+  QTemporaryDir runtimeFolder_;
+  QProcess xServer_;
+  QProcess sessionBus_;
+  QProcess busLauncher_;
+  QProcess program_;
+  QProcessEnvironment environment_;
+  std::optional<QDBusConnection> accessibilityBus_;
+  std::vector<TextChange> textChanges_;
+};
+
+}  // namespace quorvane::test
