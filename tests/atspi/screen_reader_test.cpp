@@ -48,6 +48,22 @@ class ScreenReaderTest : public QObject {
     session_->call(button, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
   }
 
+  // The text changes a screen reader has been told of `object` since the last clearTextChanges(),
+  // once they have come.
+  std::vector<TextChange> changesOf(const AccessibleRef& object) {
+    std::vector<TextChange> changes;
+    const auto collect = [&] {
+      changes.clear();
+      for (const TextChange& change : session_->textChanges(0)) {
+        if (change.path == object.path) changes.push_back(change);
+      }
+      return changes.size() >= 2;
+    };
+    if (QTest::qWaitFor(collect)) (void)session_->textChanges(200);
+    collect();
+    return changes;
+  }
+
   QString text(const AccessibleRef& object, int start, int end) {
     return session_->call(object, kText, QStringLiteral("GetText"), {start, end}).arguments().value(0).toString();
   }
@@ -75,6 +91,43 @@ class ScreenReaderTest : public QObject {
     QVERIFY(!status.path.isEmpty());
     QTRY_COMPARE(text(status, 0, -1), QStringLiteral("There were 2 hits"));
     QCOMPARE(session_->property(status, kText, QStringLiteral("CharacterCount")).toInt(), 17);
+  }
+
+  // A new search replaces the whole text: a screen reader hears it deleted and the new text
+  // inserted, in that order, at the start.
+  void newSearchIsTheTextDeletedAndTheNewTextInserted() {
+    QVERIFY(startOn("Fireball,12,ElFi\nBone Ward,8,Ne\nWildfire,30,ElFi\n"));
+    const AccessibleRef view = results();
+    QVERIFY(!view.path.isEmpty());
+    session_->clearTextChanges();
+    searchFor(QStringLiteral("fire"));
+    const std::vector<TextChange> changes = changesOf(view);
+    QCOMPARE(changes.size(), 2u);
+    QCOMPARE(changes[0].kind, QStringLiteral("delete"));
+    QCOMPARE(changes[0].start, 0);
+    QCOMPARE(changes[0].text, QStringLiteral("Fireball,12,ElFi\nBone Ward,8,Ne\nWildfire,30,ElFi"));
+    QCOMPARE(changes[0].length, changes[0].text.size());
+    QCOMPARE(changes[1].kind, QStringLiteral("insert"));
+    QCOMPARE(changes[1].start, 0);
+    QCOMPARE(changes[1].text, QStringLiteral("Fireball,12,ElFi\nWildfire,30,ElFi"));
+    QCOMPARE(changes[1].length, changes[1].text.size());
+  }
+
+  // On many hits the notice carries only the text's first whole lines, up to a bound.
+  void newSearchOnManyHitsTellsTheirStart() {
+    QByteArray spells;
+    for (int line = 0; line < 200000; ++line) spells += "Spell " + QByteArray::number(100000 + line) + ",10,Fi\n";
+    QVERIFY(startOn(spells));
+    const AccessibleRef view = results();
+    session_->clearTextChanges();
+    searchFor(QStringLiteral("spell 1"));
+    const std::vector<TextChange> changes = changesOf(view);
+    QCOMPARE(changes.size(), 2u);
+    for (const TextChange& change : changes) {
+      QVERIFY(change.text.startsWith(QStringLiteral("Spell 100000,10,Fi\nSpell 100001,10,Fi\n")));
+      QVERIFY2(change.text.size() <= 4096, qPrintable(QString::number(change.text.size())));
+      QVERIFY(change.text.endsWith(QStringLiteral(",10,Fi")));
+    }
   }
 };
 

@@ -241,15 +241,24 @@ class ResultsViewAccessibilityTest : public QObject {
     QCOMPARE(recorder->notices, notices);
   }
 
-  // A new text is one update of the whole, without the texts, which may be long; the caret
-  // moves to its start.
+  // A new text is one update of the whole: the old text replaced by the new, each told by its
+  // first whole lines up to a bound, since either may be long; the caret moves to its start.
   void aNewTextIsOneNotice() {
     ShownView shown(kText);
     QTest::keyClick(&shown.view(), Qt::Key_End);
     auto recorder = std::make_shared<NoticeRecorder>();
     shown->control().setScreenReaderNotices(recorder);
-    shown->setSource(std::make_shared<CountingSource>(4'000'000));
-    QCOMPARE(recorder->notices, (QStringList{"replaced '' by '' at 0", "caret 0"}));
+    auto source = std::make_shared<CountingSource>(4'000'000);
+    shown->setSource(source);
+    QStringList told;
+    for (qsizetype line = 0; (told + QStringList{CountingSource::lineText(line)}).join(u'\n').size() <=
+                             quorvane::ui::ScreenReaderNotices::kReplacedTextLength;
+         ++line) {
+      told << CountingSource::lineText(line);
+    }
+    QCOMPARE(recorder->notices,
+             (QStringList{QStringLiteral("replaced '%1' by '%2' at 0").arg(kText, told.join(u'\n')), "caret 0"}));
+    QVERIFY2(source->reads() < 1000, qPrintable(QString::number(source->reads())));
   }
 
   void answersFromTheLinesAQuestionConcerns() {

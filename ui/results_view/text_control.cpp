@@ -12,6 +12,7 @@ TextControl::TextControl(QObject* accessibleObject, TextViewport& viewport)
     : accessibleObject_(accessibleObject), viewport_(viewport) {}
 
 void TextControl::setSource(std::shared_ptr<const LineSource> source) {
+  const QString removed = notices_->listening() ? ScreenReaderNotices::replacedText(lines_) : QString();
   lines_.reset(std::move(source));
   history_.clear();
   clickedWord_.reset();
@@ -25,7 +26,7 @@ void TextControl::setSource(std::shared_ptr<const LineSource> source) {
   layout_.showFromStart();
   viewport_.repaintViewport();
   if (notices_->listening()) {
-    QAccessibleTextUpdateEvent update(accessibleObject_, 0, QString(), QString());
+    QAccessibleTextUpdateEvent update(accessibleObject_, 0, removed, ScreenReaderNotices::replacedText(lines_));
     notices_->send(update);
   }
   emit textChanged();
