@@ -1,16 +1,29 @@
 // How long the results view takes to show a search's new lines: the source set and the repaint
-// that the event loop then does, beside the target of 5 ms at a million lines.
+// that the event loop then does, beside the target of 5 ms at a million lines; a change of the
+// selection after Ctrl+A, with the resident memory it adds, beside 16 ms and none; and the first
+// count of the characters a screen reader asks for after a search, beside 5 ms.
+// Run with QT_QPA_PLATFORM=xcb on an X display to have a real X11 primary selection.
 
 #include <benchmark/benchmark.h>
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QStringList>
+#include <QTest>
 #include <memory>
 
+#include "bench_application.h"
+#include "process_memory.h"
+#include "quorvane/search.h"
+#include "spell_file_generator.h"
 #include "ui/results_view/results_view.h"
+#include "window/hit_lines_source.h"
 
 namespace {
 
+using quorvane::HitLinesSource;
+using quorvane::Search;
 using quorvane::ui::ResultsView;
 using quorvane::ui::StringListSource;
 
@@ -37,5 +50,73 @@ void BM_ResultsViewRefill(benchmark::State& state) {
 }
 
 BENCHMARK(BM_ResultsViewRefill)->Arg(16'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+
+// A generated spell list of a million lines, loaded once, and a search that every line passes.
+struct MillionHits {
+  MillionHits() {
+    search->loadBytes(quorvane::bench::generateSpellFile(1'000'000));
+    quorvane::SearchCriteria everything;
+    everything.highest = 1'000'000;
+    hits = search->RunSearch(everything);
+  }
+  std::shared_ptr<HitLinesSource> source() const { return std::make_shared<HitLinesSource>(search, hits); }
+
+  std::shared_ptr<Search> search = std::make_shared<Search>();
+  quorvane::HitLines hits;
+};
+
+const MillionHits& millionHits() {
+  static const MillionHits loaded;
+  return loaded;
+}
+
+// A results view shown on the million hits, kept for the run.
+ResultsView& shownView() {
+  static ResultsView* view = [] {
+    auto* shown = new ResultsView;
+    quorvane::bench::releaseBeforeApplicationEnds([shown] { delete shown; });
+    shown->resize(640, 480);
+    shown->show();
+    QApplication::processEvents();
+    return shown;
+  }();
+  return *view;
+}
+
+void BM_SelectionChangeAfterSelectAll(benchmark::State& state) {
+  ResultsView& view = shownView();
+  view.setSource(millionHits().source());
+  QApplication::processEvents();
+  QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  QApplication::processEvents();
+  const double residentBefore = quorvane::bench::residentBytes();
+  bool up = true;
+  for (auto _ : state) {
+    QTest::keyClick(&view, up ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
+    QApplication::processEvents();
+    up = !up;
+  }
+  state.counters["resident_growth_MB"] = (quorvane::bench::residentBytes() - residentBefore) / 1e6;
+  state.counters["primary_selection"] = QGuiApplication::clipboard()->supportsSelection() ? 1 : 0;
+  state.SetLabel("target: under 16 ms, no growth");
+}
+
+BENCHMARK(BM_SelectionChangeAfterSelectAll)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_FirstCharacterCountAfterSearch(benchmark::State& state) {
+  ResultsView& view = shownView();
+  QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&view)->textInterface();
+  int count = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    view.setSource(millionHits().source());
+    state.ResumeTiming();
+    count = text->characterCount();
+  }
+  state.counters["characters"] = count;
+  state.SetLabel("target: under 5 ms");
+}
+
+BENCHMARK(BM_FirstCharacterCountAfterSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 }  // namespace
