@@ -5,6 +5,7 @@
 // Run with QT_QPA_PLATFORM=xcb on an X display to have a real X11 primary selection.
 
 #include <benchmark/benchmark.h>
+#include <malloc.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -58,6 +59,8 @@ struct MillionHits {
     quorvane::SearchCriteria everything;
     everything.highest = 1'000'000;
     hits = search->RunSearch(everything);
+    // The other order is worked out on worker threads meanwhile; the figures wait for it.
+    search->order(quorvane::SortOrder::Points);
   }
   std::shared_ptr<HitLinesSource> source() const { return std::make_shared<HitLinesSource>(search, hits); }
 
@@ -68,6 +71,12 @@ struct MillionHits {
 const MillionHits& millionHits() {
   static const MillionHits loaded;
   return loaded;
+}
+
+// What is resident once the allocator has handed back what it holds free.
+double settledResidentBytes() {
+  malloc_trim(0);
+  return quorvane::bench::residentBytes();
 }
 
 // A results view shown on the million hits, kept for the run.
@@ -88,15 +97,20 @@ void BM_SelectionChangeAfterSelectAll(benchmark::State& state) {
   view.setSource(millionHits().source());
   QApplication::processEvents();
   QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+  // The first change scrolls to the end and paints lines there for the first time.
+  QTest::keyClick(&view, Qt::Key_Up, Qt::ShiftModifier);
+  QTest::keyClick(&view, Qt::Key_Down, Qt::ShiftModifier);
   QApplication::processEvents();
-  const double residentBefore = quorvane::bench::residentBytes();
+  const double residentBefore = settledResidentBytes();
+  quorvane::bench::resetPeakMemory();
   bool up = true;
   for (auto _ : state) {
     QTest::keyClick(&view, up ? Qt::Key_Up : Qt::Key_Down, Qt::ShiftModifier);
     QApplication::processEvents();
     up = !up;
   }
-  state.counters["resident_growth_MB"] = (quorvane::bench::residentBytes() - residentBefore) / 1e6;
+  state.counters["resident_growth_MB"] = (settledResidentBytes() - residentBefore) / 1e6;
+  state.counters["peak_growth_MB"] = (quorvane::bench::peakResidentBytes() - residentBefore) / 1e6;
   state.counters["primary_selection"] = QGuiApplication::clipboard()->supportsSelection() ? 1 : 0;
   state.SetLabel("target: under 16 ms, no growth");
 }

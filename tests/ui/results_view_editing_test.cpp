@@ -10,11 +10,14 @@
 #include <QShortcut>
 #include <QTest>
 
+#include "counting_source.h"
 #include "shown_view.h"
 
+using quorvane::test::CountingSource;
 using quorvane::test::ShownView;
 using quorvane::ui::PrimarySelection;
 using quorvane::ui::ResultsView;
+using quorvane::ui::SelectedRange;
 using quorvane::ui::TextPosition;
 
 namespace {
@@ -23,11 +26,11 @@ namespace {
 class RecordingSelection : public PrimarySelection {
  public:
   bool available() const override { return true; }
-  QString text() const override { return text_; }
-  void setText(const QString& text) override { text_ = text; }
+  QString text() const override { return range_ ? range_->selectedText() : QString(); }
+  void setRange(std::unique_ptr<SelectedRange> range) override { range_ = std::move(range); }
 
  private:
-  QString text_;
+  std::unique_ptr<SelectedRange> range_;
 };
 
 void type(ResultsView& view, const QString& steps) {
@@ -139,6 +142,26 @@ class ResultsViewEditingTest : public QObject {
     QTest::mouseClick(viewport, Qt::MiddleButton, {}, lineStart);
     QCOMPARE(view.toPlainText(), QStringLiteral("neFireball,12,ElFi\nBone Ward,8,ne"));
     QCOMPARE(view.control().textCursorPosition(), (TextPosition{0, 2}));
+  }
+
+  // The primary selection holds the selected range, not a copy of its text: selecting a million
+  // lines reads only lines near the caret, and the text is made when it is asked for, as it
+  // stood when it was selected.
+  void thePrimarySelectionMakesItsTextOnlyWhenAsked() {
+    auto source = std::make_shared<CountingSource>(1'000'000);
+    ShownView shown;
+    shown->setSource(source);
+    auto selection = std::make_shared<RecordingSelection>();
+    shown->control().setPrimarySelection(selection);
+    QTest::qWait(0);
+    source->resetReads();
+    type(shown.view(), QStringLiteral("Ctrl+A|Shift+Up"));
+    QVERIFY2(source->reads() < 10'000, qPrintable(QString::number(source->reads())));
+    type(shown.view(), QStringLiteral("Ctrl+Home|'x'"));
+    const QString text = selection->text();
+    QVERIFY(text.startsWith(CountingSource::lineText(0) + u'\n' + CountingSource::lineText(1) + u'\n'));
+    QCOMPARE(text.count(u'\n'), 999'998);
+    QVERIFY(text.endsWith(u'\n' + CountingSource::lineText(999'998)));
   }
 
   void withoutAPrimarySelectionAMiddleClickPastesNothing() {

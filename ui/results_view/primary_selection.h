@@ -1,8 +1,34 @@
 #pragma once
 
+#include <QMimeData>
 #include <QString>
+#include <memory>
+
+#include "ui/results_view/editable_lines.h"
 
 namespace quorvane::ui {
+
+// A selected range of a text as it stood when it was selected, offered as plain text. The text
+// is made only when it is asked for, so that selecting a million lines copies none of them.
+class SelectedRange : public QMimeData {
+  Q_OBJECT
+
+ public:
+  SelectedRange(const EditableLines& lines, TextPosition from, TextPosition to);
+
+  QStringList formats() const override;
+  bool hasFormat(const QString& mimeType) const override;
+  QString selectedText() const { return lines_.text(from_, to_); }
+
+ protected:
+  QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
+
+ private:
+  // A copy of the segments over the same source lines and edited blocks: a few small vectors.
+  EditableLines lines_;
+  TextPosition from_;
+  TextPosition to_;
+};
 
 // The X11 primary selection, as far as the platform has one: the text last selected, which a
 // middle click pastes. A view reaches it through this, so that it can be replaced where the
@@ -12,7 +38,7 @@ class PrimarySelection {
   virtual ~PrimarySelection() = default;
   virtual bool available() const;
   virtual QString text() const;
-  virtual void setText(const QString& text);
+  virtual void setRange(std::unique_ptr<SelectedRange> range);
 };
 
 }  // namespace quorvane::ui

@@ -91,7 +91,9 @@ void TextControl::caretMoved(TextPosition oldCaret, TextPosition oldAnchor) {
 }
 
 void TextControl::updatePrimarySelection() const {
-  if (hasSelection() && primarySelection_->available()) primarySelection_->setText(selectedText());
+  if (!hasSelection() || !primarySelection_->available()) return;
+  const auto [from, to] = selectionRange();
+  primarySelection_->setRange(std::make_unique<SelectedRange>(lines_, from, to));
 }
 
 }  // namespace quorvane::ui
