@@ -212,6 +212,15 @@ std::optional<AccessibleRef> AtspiSession::find(const AccessibleRef& root, const
   return std::nullopt;
 }
 
+std::optional<QString> AtspiSession::primarySelection() const {
+  if (QStandardPaths::findExecutable(QStringLiteral("xsel")).isEmpty()) return std::nullopt;
+  QProcess reader;
+  reader.setProcessEnvironment(environment_);
+  reader.start(QStringLiteral("xsel"), {QStringLiteral("--primary"), QStringLiteral("--output")});
+  if (!reader.waitForFinished(kStartMs)) reader.kill();
+  return QString::fromUtf8(reader.readAllStandardOutput());
+}
+
 void AtspiSession::onTextChanged(const QDBusMessage& message) {
   const QVariantList arguments = message.arguments();
   textChanges_.push_back({message.path(), arguments.value(0).toString(), arguments.value(1).toInt(),

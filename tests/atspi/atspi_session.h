@@ -60,6 +60,10 @@ class AtspiSession : public QObject {
   // name when `name` is empty).
   std::optional<AccessibleRef> find(const AccessibleRef& root, const QString& roleName, const QString& name = {}) const;
 
+  // The X11 primary selection's text as another program on this desktop reads it (xsel), or
+  // nothing when xsel is not installed.
+  std::optional<QString> primarySelection() const;
+
   // The text-changed events received so far, oldest first; waits for events for up to `waitMs`.
   std::vector<TextChange> textChanges(int waitMs);
   void clearTextChanges() { textChanges_.clear(); }

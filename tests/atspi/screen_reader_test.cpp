@@ -129,6 +129,16 @@ class ScreenReaderTest : public QObject {
       QVERIFY(change.text.endsWith(QStringLiteral(",10,Fi")));
     }
   }
+
+  // What is selected is the X11 primary selection, whose text another program gets when it asks.
+  void theSelectionIsThePrimarySelection() {
+    QVERIFY(startOn("Fireball,12,ElFi\nBone \xc3\x9fWard,8,Ne\n"));
+    const AccessibleRef view = results();
+    session_->call(view, kText, QStringLiteral("SetSelection"), {0, 4, 23});
+    const std::optional<QString> selected = session_->primarySelection();
+    if (!selected) QSKIP("xsel is not installed (scripts/install-deps installs it)");
+    QTRY_COMPARE(session_->primarySelection().value_or(QString()), QStringLiteral("ball,12,ElFi\nBone \u00df"));
+  }
 };
 
 }  // namespace
