@@ -3,6 +3,7 @@
 #include <unicode/ucnv.h>
 #include <unicode/ustring.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <memory>
@@ -152,6 +153,25 @@ std::size_t writeDisplayText(std::string_view bytes, Encoding encoding, char16_t
     } else if (*c == u'\u2028' || *c == u'\u2029' || *c == u'\uFDD0' || *c == u'\uFDD1') {
       *c = kReplacement;
     }
+  }
+  return length;
+}
+
+std::size_t displayTextLength(std::string_view bytes, Encoding encoding) {
+  if (encoding == Encoding::Windows1252) return bytes.size();
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t length = 0;
+  std::size_t i = 0;
+  while (i < bytes.size()) {
+    if (p[i] < 0x80) {
+      ++length;
+      ++i;
+      continue;
+    }
+    // As decodeTo counts: an invalid byte is one U+FFFD, four bytes make a surrogate pair.
+    const std::size_t sequence = utf8SequenceLength(p + i, bytes.size() - i);
+    length += sequence == 4 ? 2 : 1;
+    i += std::max<std::size_t>(sequence, 1);
   }
   return length;
 }

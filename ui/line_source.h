@@ -11,6 +11,13 @@ class LineSource {
   virtual ~LineSource() = default;
   virtual qsizetype lineCount() const = 0;
   virtual QString line(qsizetype index) const = 0;  // without any line break
+  // The characters of lines [first, end), line breaks not counted. A source that knows its
+  // lines' lengths answers without making their text.
+  virtual qsizetype lengthOf(qsizetype first, qsizetype end) const {
+    qsizetype length = 0;
+    for (qsizetype index = first; index < end; ++index) length += line(index).size();
+    return length;
+  }
 };
 
 // A source holding its lines in a string list.

@@ -21,4 +21,22 @@ QString HitLinesSource::line(qsizetype index) const {
   return shown;
 }
 
+qsizetype HitLinesSource::lengthOf(qsizetype first, qsizetype end) const {
+  const SpellLines& spellLines = search_->spellLines();
+  const Encoding encoding = spellLines.encoding();
+  const auto from = hits_.lines.begin() + first;
+  const auto to = hits_.lines.begin() + end;
+  std::size_t length = 0;
+  if (hits_.order == SortOrder::Alphabetical && encoding == Encoding::Windows1252) {
+    // One character a byte: the index has the lengths.
+    for (auto hit = from; hit != to; ++hit) length += spellLines.lineLength(*hit);
+  } else {
+    std::string scratch;
+    for (auto hit = from; hit != to; ++hit) {
+      length += displayTextLength(search_->hitLine(*hit, hits_.order, scratch), encoding);
+    }
+  }
+  return static_cast<qsizetype>(length);
+}
+
 }  // namespace quorvane

@@ -17,6 +17,8 @@ class HitLinesSource : public ui::LineSource {
 
   qsizetype lineCount() const override;
   QString line(qsizetype index) const override;
+  // From the lines' lengths in bytes: only lines with bytes beyond ASCII in a UTF-8 file are read.
+  qsizetype lengthOf(qsizetype first, qsizetype end) const override;
 
  private:
   std::shared_ptr<const Search> search_;

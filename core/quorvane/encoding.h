@@ -31,6 +31,9 @@ void decodeInto(std::string_view bytes, Encoding encoding, std::u16string& out);
 std::u16string toDisplayText(std::string_view bytes, Encoding encoding);
 // The same, written to `out`, which has room for bytes.size() code units; returns how many it wrote.
 std::size_t writeDisplayText(std::string_view bytes, Encoding encoding, char16_t* out);
+// How many code units writeDisplayText writes for `bytes`, found without decoding them: one a
+// byte in Windows-1252 and in ASCII.
+std::size_t displayTextLength(std::string_view bytes, Encoding encoding);
 
 // Typed text to the file's encoding. A character the encoding cannot hold becomes a line feed,
 // which no loaded line contains, so a filter holding one matches nothing.

@@ -51,6 +51,8 @@ class SpellLines {
   Encoding encoding() const { return encoding_; }
 
   std::string_view line(std::size_t i) const { return std::string_view(buffer_).substr(offset(i), index_[i].length); }
+  // The length of line `i` in bytes, from the index alone.
+  std::size_t lineLength(std::size_t i) const { return index_[i].length; }
   // The line divided into its fields, as views into the line.
   LineFields fields(std::size_t i) const { return divideLine(line(i)); }
   // The name and categories texts of the line, which the search matches against.

@@ -261,6 +261,31 @@ class ResultsViewAccessibilityTest : public QObject {
     QVERIFY2(source->reads() < 1000, qPrintable(QString::number(source->reads())));
   }
 
+  // A source that knows its lines' lengths, as a search's hits do, is counted without a line read,
+  // and a far offset is found reading only the line it falls in.
+  void theCharacterCountTakesTheSourcesLengths() {
+    class MeasuredSource : public CountingSource {
+     public:
+      using CountingSource::CountingSource;
+      qsizetype lengthOf(qsizetype first, qsizetype end) const override {
+        qsizetype length = 0;
+        for (qsizetype index = first; index < end; ++index) length += lineText(index).size();
+        return length;
+      }
+    };
+    auto source = std::make_shared<MeasuredSource>(100'000);
+    ShownView shown;
+    shown->setSource(source);
+    QTest::qWait(0);
+    source->resetReads();
+    QAccessibleTextInterface* text = textOf(&shown.view());
+    const int count = text->characterCount();
+    QCOMPARE(source->reads(), 0);
+    QCOMPARE(count, source->lengthOf(0, 100'000) + 99'999);
+    QCOMPARE(text->text(count - 5, count), CountingSource::lineText(99'999).right(5));
+    QVERIFY2(source->reads() < 10, qPrintable(QString::number(source->reads())));
+  }
+
   void answersFromTheLinesAQuestionConcerns() {
     auto source = std::make_shared<CountingSource>(1'000'000);
     ShownView shown;

@@ -13,18 +13,14 @@ void SourceOffsets::reach(qsizetype index) {
   while (static_cast<qsizetype>(checkpoints_.size()) <= index) {
     const qsizetype from = (static_cast<qsizetype>(checkpoints_.size()) - 1) * kStride;
     const qsizetype to = std::min(from + kStride, source_->lineCount());
-    qsizetype offset = checkpoints_.back();
-    for (qsizetype line = from; line < to; ++line) offset += span(line);
-    checkpoints_.push_back(offset);
+    checkpoints_.push_back(checkpoints_.back() + spans(from, to));
   }
 }
 
 qsizetype SourceOffsets::offsetOf(qsizetype line) {
   const qsizetype checkpoint = line / kStride;
   reach(checkpoint);
-  qsizetype offset = checkpoints_[static_cast<std::size_t>(checkpoint)];
-  for (qsizetype before = checkpoint * kStride; before < line; ++before) offset += span(before);
-  return offset;
+  return checkpoints_[static_cast<std::size_t>(checkpoint)] + spans(checkpoint * kStride, line);
 }
 
 qsizetype SourceOffsets::lineAt(qsizetype offset, qsizetype first, qsizetype end) {
@@ -40,7 +36,7 @@ qsizetype SourceOffsets::lineAt(qsizetype offset, qsizetype first, qsizetype end
   qsizetype line = std::max(first, checkpoint * kStride);
   qsizetype lineOffset = offsetOf(line);
   while (line + 1 < end) {
-    const qsizetype next = lineOffset + span(line);
+    const qsizetype next = lineOffset + spans(line, line + 1);
     if (next > offset) break;
     lineOffset = next;
     ++line;

@@ -21,7 +21,8 @@ class SourceOffsets {
   qsizetype lineAt(qsizetype offset, qsizetype first, qsizetype end);
 
  private:
-  qsizetype span(qsizetype line) const { return source_->line(line).size() + 1; }
+  // The characters of lines [first, end), each with its line break.
+  qsizetype spans(qsizetype first, qsizetype end) const { return source_->lengthOf(first, end) + (end - first); }
   // Makes checkpoint `index` known.
   void reach(qsizetype index);
 
