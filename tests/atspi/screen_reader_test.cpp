@@ -130,6 +130,21 @@ class ScreenReaderTest : public QObject {
     }
   }
 
+  // No question gets an answer too long for the bus: the whole text of a long list comes as its
+  // first million characters, and the program stays on the bus to answer the next question.
+  void answersAreBoundedInSize() {
+    QByteArray spells;
+    for (int line = 0; line < 100000; ++line) spells += "Spell " + QByteArray::number(100000 + line) + ",10,Fi\n";
+    QVERIFY(startOn(spells));
+    const AccessibleRef view = results();
+    const QString whole = text(view, 0, -1);
+    QCOMPARE(whole.size(), 1 << 20);
+    QVERIFY(whole.startsWith(QStringLiteral("Spell 100000,10,Fi\nSpell 100001,10,Fi\n")));
+    const int count = session_->property(view, kText, QStringLiteral("CharacterCount")).toInt();
+    QCOMPARE(count, 100000 * 19 - 1);
+    QCOMPARE(text(view, count - 18, count), QStringLiteral("Spell 199999,10,Fi"));
+  }
+
   // What is selected is the X11 primary selection, whose text another program gets when it asks.
   void theSelectionIsThePrimarySelection() {
     QVERIFY(startOn("Fireball,12,ElFi\nBone \xc3\x9fWard,8,Ne\n"));

@@ -8,6 +8,11 @@ namespace quorvane::ui {
 
 namespace {
 
+// The most characters one answer carries. A screen reader reads a long text in pieces; the whole
+// of four million lines in one answer would pass the bus's limit on a message (128 MiB), and the
+// bus would drop the program's connection.
+constexpr qsizetype kMaxAnswerLength = qsizetype{1} << 20;
+
 // Offsets count characters of the whole text, a line break counting one; every question is
 // answered from the lines it concerns, never from the whole text.
 class ResultsViewAccessible : public QAccessibleWidget,
@@ -54,7 +59,8 @@ class ResultsViewAccessible : public QAccessibleWidget,
   QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
   QString text(int startOffset, int endOffset) const override {
     if (endOffset <= startOffset) return {};
-    return control().lines().text(positionAt(startOffset), positionAt(endOffset));
+    const qsizetype end = std::min<qsizetype>(endOffset, startOffset + kMaxAnswerLength);
+    return control().lines().text(positionAt(startOffset), control().lines().positionAt(end));
   }
   int characterCount() const override { return clampedInt(control().lines().characterCount()); }
 
@@ -117,7 +123,12 @@ class ResultsViewAccessible : public QAccessibleWidget,
   int offsetOf(TextPosition position) const { return clampedInt(control().lines().offsetOf(position)); }
   TextPosition positionAt(int offset) const { return control().lines().positionAt(offset); }
 
+  // A unit longer than an answer may be is told as far as it may.
   QString unitText(Unit unit, int* startOffset, int* endOffset) const {
+    const qsizetype start = control().lines().offsetOf(unit.start);
+    if (control().lines().offsetOf(unit.end) - start > kMaxAnswerLength) {
+      unit.end = control().lines().positionAt(start + kMaxAnswerLength);
+    }
     *startOffset = offsetOf(unit.start);
     *endOffset = offsetOf(unit.end);
     return control().lines().text(unit.start, unit.end);
