@@ -1,4 +1,6 @@
+#include <QDBusArgument>
 #include <QDBusMessage>
+#include <QDBusMetaType>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -128,6 +130,26 @@ class ScreenReaderTest : public QObject {
       QVERIFY2(change.text.size() <= 4096, qPrintable(QString::number(change.text.size())));
       QVERIFY(change.text.endsWith(QStringLiteral(",10,Fi")));
     }
+  }
+
+  // A screen reader reads a line sentence by sentence, and the font and justification of its text.
+  void sentencesAndTextAttributes() {
+    QVERIFY(startOn("Wall of Fire. It burns! Does it? Yes,12,ElFi\nBone Ward,8,Ne\n"));
+    const AccessibleRef view = results();
+    const int sentenceStart = 3;
+    const QVariantList sentence =
+        session_->call(view, kText, QStringLiteral("GetTextAtOffset"), {16, sentenceStart}).arguments();
+    QCOMPARE(sentence, (QVariantList{QStringLiteral("It burns! "), 14, 24}));
+    const QDBusMessage reply = session_->call(view, kText, QStringLiteral("GetAttributes"), {2});
+    QCOMPARE(reply.arguments().size(), 3);
+    QMap<QString, QString> attributes;
+    reply.arguments().at(0).value<QDBusArgument>() >> attributes;
+    QVERIFY2(!attributes.value(QStringLiteral("family-name")).isEmpty(),
+             qPrintable(QStringList(attributes.keys()).join(u' ')));
+    QVERIFY2(attributes.value(QStringLiteral("size")).toInt() > 0,
+             qPrintable(attributes.value(QStringLiteral("size"))));
+    QCOMPARE(attributes.value(QStringLiteral("justification")), QStringLiteral("left"));
+    QCOMPARE(reply.arguments().mid(1), (QVariantList{0, 44}));
   }
 
   // No question gets an answer too long for the bus: the whole text of a long list comes as its

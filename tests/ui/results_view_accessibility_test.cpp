@@ -96,18 +96,23 @@ class ResultsViewAccessibilityTest : public QObject {
   // Every offset and every kind of unit, asked of the view and of a plain text edit alike.
   void textUnitsAsAPlainTextEditGivesThem_data() {
     QTest::addColumn<int>("boundary");
-    QTest::newRow("characters") << int(QAccessible::CharBoundary);
-    QTest::newRow("words") << int(QAccessible::WordBoundary);
-    QTest::newRow("sentences") << int(QAccessible::SentenceBoundary);
-    QTest::newRow("paragraphs") << int(QAccessible::ParagraphBoundary);
-    QTest::newRow("lines on screen") << int(QAccessible::LineBoundary);
-    QTest::newRow("the whole text") << int(QAccessible::NoBoundary);
+    QTest::addColumn<QString>("text");
+    QTest::newRow("characters") << int(QAccessible::CharBoundary) << kText;
+    QTest::newRow("words") << int(QAccessible::WordBoundary) << kText;
+    QTest::newRow("sentences") << int(QAccessible::SentenceBoundary) << kText;
+    QTest::newRow("sentences inside lines")
+        << int(QAccessible::SentenceBoundary)
+        << QStringLiteral("Wall of Fire. It burns! Does it? Yes,12,ElFi\n\nBone Ward. \"Wards.\" Ends...,8,ne\nLast. One");
+    QTest::newRow("paragraphs") << int(QAccessible::ParagraphBoundary) << kText;
+    QTest::newRow("lines on screen") << int(QAccessible::LineBoundary) << kText;
+    QTest::newRow("the whole text") << int(QAccessible::NoBoundary) << kText;
   }
   void textUnitsAsAPlainTextEditGivesThem() {
     QFETCH(int, boundary);
+    QFETCH(QString, text);
     const auto type = static_cast<QAccessible::TextBoundaryType>(boundary);
-    ShownView shown(kText);
-    QPlainTextEdit plain(kText, &shown.window());
+    ShownView shown(text);
+    QPlainTextEdit plain(text, &shown.window());
     plain.setGeometry(shown->geometry());
     plain.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     plain.show();
@@ -133,6 +138,23 @@ class ResultsViewAccessibilityTest : public QObject {
                  reference->textAfterOffset(offset, type, &start, &end));
         QCOMPARE(std::pair(viewStart, viewEnd), std::pair(start, end));
       }
+    }
+  }
+
+  // The text's attributes as a plain text edit gives them: its font and its alignment, in runs.
+  void attributesAsAPlainTextEditGivesThem() {
+    ShownView shown(kText);
+    QPlainTextEdit plain(kText, &shown.window());
+    plain.setGeometry(shown->geometry());
+    plain.show();
+    QAccessibleTextInterface* view = textOf(&shown.view());
+    QAccessibleTextInterface* reference = textOf(&plain);
+    for (int offset = 0; offset <= reference->characterCount(); ++offset) {
+      int viewStart = -1, viewEnd = -1, start = -1, end = -1;
+      const QString attributes = view->attributes(offset, &viewStart, &viewEnd);
+      QCOMPARE(attributes, reference->attributes(offset, &start, &end));
+      QVERIFY(attributes.contains(QStringLiteral("font-family:")));
+      QCOMPARE(std::pair(viewStart, viewEnd), std::pair(start, end));
     }
   }
 

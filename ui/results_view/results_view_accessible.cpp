@@ -1,6 +1,8 @@
 #include "ui/results_view/results_view_accessible.h"
 
 #include <QAccessibleWidget>
+#include <QFontInfo>
+#include <QTextBoundaryFinder>
 
 #include "ui/results_view/results_view.h"
 
@@ -12,6 +14,26 @@ namespace {
 // of four million lines in one answer would pass the bus's limit on a message (128 MiB), and the
 // bus would drop the program's connection.
 constexpr qsizetype kMaxAnswerLength = qsizetype{1} << 20;
+
+// A font as text attributes for screen readers, in the toolkit's form: "name:value;" each, with
+// the characters that part them escaped in the family's name.
+QString fontAttributes(const QFont& font) {
+  QString family = font.families().value(0);
+  for (const QChar special : {u'\\', u':', u',', u'=', u';', u'"'}) {
+    family.replace(special, QStringLiteral("\\") + special);
+  }
+  QString attributes;
+  if (!family.isEmpty()) attributes += QStringLiteral("font-family:\"%1\";").arg(family);
+  // A font sized in pixels is told in the points it has on its screen.
+  const int size = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
+  if (size > 0) attributes += QStringLiteral("font-size:%1pt;").arg(size);
+  attributes +=
+      font.weight() > QFont::Normal ? QStringLiteral("font-weight:bold;") : QStringLiteral("font-weight:normal;");
+  attributes += font.style() == QFont::StyleItalic    ? QStringLiteral("font-style:italic;")
+                : font.style() == QFont::StyleOblique ? QStringLiteral("font-style:oblique;")
+                                                      : QStringLiteral("font-style:normal;");
+  return attributes + QStringLiteral("text-position:baseline;text-align:left;");
+}
 
 // Offsets count characters of the whole text, a line break counting one; every question is
 // answered from the lines it concerns, never from the whole text.
@@ -97,12 +119,17 @@ class ResultsViewAccessible : public QAccessibleWidget,
     control().ensureVisible(positionAt(endIndex));
     control().ensureVisible(positionAt(startIndex));
   }
+  // One run a line's characters, and one its line break, all in the view's font, as a plain
+  // text edit tells them.
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    // Plain text: one run of no attributes, the line the offset is in.
-    const Unit line = unitAt(offset, QAccessible::ParagraphBoundary);
-    *startOffset = offsetOf(line.start);
-    *endOffset = offsetOf(line.end);
-    return {};
+    const TextPosition at = positionAt(offset);
+    const qsizetype length = control().lines().lineLength(at.line);
+    const qsizetype lineStart = control().lines().offsetOf({at.line, 0});
+    // At the text's end, the last line's run.
+    const bool onBreak = at.column == length && (length == 0 || at != control().lines().end());
+    *startOffset = clampedInt(onBreak ? lineStart + length : lineStart);
+    *endOffset = clampedInt(lineStart + length + (onBreak ? 1 : 0));
+    return fontAttributes(view()->font());
   }
 
   // The editable text interface.
@@ -134,11 +161,27 @@ class ResultsViewAccessible : public QAccessibleWidget,
     return control().lines().text(unit.start, unit.end);
   }
 
-  // The unit that holds an offset, as a plain text edit finds it: characters, words, lines on
-  // screen and paragraphs, the logical lines without their line breaks; sentences are taken for
-  // paragraphs.
+  // The sentence that holds a place: sentences end inside a line or at its end.
+  Unit sentenceAt(TextPosition at) const {
+    const QString line = control().lines().line(at.line);
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Sentence, line);
+    finder.setPosition(at.column);
+    qsizetype start = finder.isAtBoundary() ? at.column : finder.toPreviousBoundary();
+    finder.setPosition(at.column);
+    qsizetype end = finder.toNextBoundary();
+    if (end < 0) end = line.size();
+    if (start == line.size() && start > 0) {
+      finder.setPosition(start);
+      start = finder.toPreviousBoundary();
+    }
+    return {{at.line, std::max<qsizetype>(start, 0)}, {at.line, end}};
+  }
+
+  // The unit that holds an offset, as a plain text edit finds it: characters, words, sentences,
+  // lines on screen and paragraphs, the logical lines without their line breaks.
   Unit unitAt(int offset, QAccessible::TextBoundaryType boundary) const {
     if (boundary == QAccessible::NoBoundary) return {{}, control().lines().end()};
+    if (boundary == QAccessible::SentenceBoundary) return sentenceAt(positionAt(offset));
     using TextUnit = TextControl::TextUnit;
     TextUnit unit = TextUnit::Line;
     if (boundary == QAccessible::CharBoundary) unit = TextUnit::Character;
