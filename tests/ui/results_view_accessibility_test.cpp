@@ -102,7 +102,8 @@ class ResultsViewAccessibilityTest : public QObject {
     QTest::newRow("sentences") << int(QAccessible::SentenceBoundary) << kText;
     QTest::newRow("sentences inside lines")
         << int(QAccessible::SentenceBoundary)
-        << QStringLiteral("Wall of Fire. It burns! Does it? Yes,12,ElFi\n\nBone Ward. \"Wards.\" Ends...,8,ne\nLast. One");
+        << QStringLiteral(
+               "Wall of Fire. It burns! Does it? Yes,12,ElFi\n\nBone Ward. \"Wards.\" Ends...,8,ne\nLast. One");
     QTest::newRow("paragraphs") << int(QAccessible::ParagraphBoundary) << kText;
     QTest::newRow("lines on screen") << int(QAccessible::LineBoundary) << kText;
     QTest::newRow("the whole text") << int(QAccessible::NoBoundary) << kText;
