@@ -110,8 +110,10 @@ AtspiSession::AtspiSession() {
     failure_ = QStringLiteral("the accessibility registry does not answer: ") + registered.errorMessage();
     return;
   }
-  accessibilityBus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
-                             QStringLiteral("TextChanged"), this, SLOT(onTextChanged(QDBusMessage)));
+  for (const QString& event : {QStringLiteral("TextChanged"), QStringLiteral("TextCaretMoved")}) {
+    accessibilityBus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), event, this,
+                               SLOT(onTextEvent(QDBusMessage)));
+  }
 }
 
 AtspiSession::~AtspiSession() {
@@ -221,10 +223,12 @@ std::optional<QString> AtspiSession::primarySelection() const {
   return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
-void AtspiSession::onTextChanged(const QDBusMessage& message) {
+void AtspiSession::onTextEvent(const QDBusMessage& message) {
   const QVariantList arguments = message.arguments();
-  textChanges_.push_back({message.path(), arguments.value(0).toString(), arguments.value(1).toInt(),
-                          arguments.value(2).toInt(), arguments.value(3).value<QDBusVariant>().variant().toString()});
+  const bool caret = message.member() == QStringLiteral("TextCaretMoved");
+  textChanges_.push_back({message.path(), caret ? QStringLiteral("caret") : arguments.value(0).toString(),
+                          arguments.value(1).toInt(), arguments.value(2).toInt(),
+                          arguments.value(3).value<QDBusVariant>().variant().toString()});
 }
 
 std::vector<TextChange> AtspiSession::textChanges(int waitMs) {

@@ -21,10 +21,10 @@ struct AccessibleRef {
   bool operator==(const AccessibleRef&) const = default;
 };
 
-// A text-changed event as a screen reader receives it.
+// A text-changed or caret-moved event as a screen reader receives it.
 struct TextChange {
   QString path;
-  QString kind;  // "insert" or "delete"
+  QString kind;  // "insert" or "delete", or "caret" for the caret moved to `start`
   int start = 0;
   int length = 0;
   QString text;
@@ -64,12 +64,12 @@ class AtspiSession : public QObject {
   // nothing when xsel is not installed.
   std::optional<QString> primarySelection() const;
 
-  // The text-changed events received so far, oldest first; waits for events for up to `waitMs`.
+  // The text-changed and caret-moved events received so far, oldest first; waits for events for up to `waitMs`.
   std::vector<TextChange> textChanges(int waitMs);
   void clearTextChanges() { textChanges_.clear(); }
 
  private slots:
-  void onTextChanged(const QDBusMessage& message);
+  void onTextEvent(const QDBusMessage& message);
 
  private:
   QString start(QProcess& process, const QString& program, const QStringList& arguments);

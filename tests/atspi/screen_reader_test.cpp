@@ -52,14 +52,14 @@ class ScreenReaderTest : public QObject {
 
   // The text changes a screen reader has been told of `object` since the last clearTextChanges(),
   // once they have come.
-  std::vector<TextChange> changesOf(const AccessibleRef& object) {
+  std::vector<TextChange> changesOf(const AccessibleRef& object, std::size_t atLeast = 2) {
     std::vector<TextChange> changes;
     const auto collect = [&] {
       changes.clear();
       for (const TextChange& change : session_->textChanges(0)) {
         if (change.path == object.path) changes.push_back(change);
       }
-      return changes.size() >= 2;
+      return changes.size() >= atLeast;
     };
     if (QTest::qWaitFor(collect)) (void)session_->textChanges(200);
     collect();
@@ -96,15 +96,23 @@ class ScreenReaderTest : public QObject {
   }
 
   // A new search replaces the whole text: a screen reader hears it deleted and the new text
-  // inserted, in that order, at the start.
+  // inserted, in that order, at the start, and the caret moved there.
   void newSearchIsTheTextDeletedAndTheNewTextInserted() {
     QVERIFY(startOn("Fireball,12,ElFi\nBone Ward,8,Ne\nWildfire,30,ElFi\n"));
     const AccessibleRef view = results();
     QVERIFY(!view.path.isEmpty());
     session_->clearTextChanges();
+    session_->call(view, kText, QStringLiteral("SetCaretOffset"), {20});
+    const std::vector<TextChange> moved = changesOf(view, 1);
+    QCOMPARE(moved.size(), 1u);
+    QCOMPARE(moved[0].kind, QStringLiteral("caret"));
+    QCOMPARE(moved[0].start, 20);
+    session_->clearTextChanges();
     searchFor(QStringLiteral("fire"));
-    const std::vector<TextChange> changes = changesOf(view);
-    QCOMPARE(changes.size(), 2u);
+    const std::vector<TextChange> changes = changesOf(view, 3);
+    QCOMPARE(changes.size(), 3u);
+    QCOMPARE(changes[2].kind, QStringLiteral("caret"));
+    QCOMPARE(changes[2].start, 0);
     QCOMPARE(changes[0].kind, QStringLiteral("delete"));
     QCOMPARE(changes[0].start, 0);
     QCOMPARE(changes[0].text, QStringLiteral("Fireball,12,ElFi\nBone Ward,8,Ne\nWildfire,30,ElFi"));
