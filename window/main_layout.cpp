@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "ui/group_box.h"
@@ -163,7 +165,10 @@ void TSpellfm::arrangeStack(const DesignScale& scale) {
   stack->addWidget(ResultsMemo, 1);
   stack->addWidget(Statuspanel);
 
-  resize(scale.span(0, kDesignWidth), scale.span(0, kDesignHeight));
+  // The design's size, but never more than the screen has room for: on a small screen the results
+  // area takes what the fixed parts leave.
+  const QSize room = screen()->availableGeometry().size();
+  resize(std::min(scale.span(0, kDesignWidth), room.width()), std::min(scale.span(0, kDesignHeight), room.height()));
 }
 
 // Tab goes through the upper panel, the results area, then the category boxes in table order.
