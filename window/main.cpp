@@ -10,6 +10,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QShortcut>
+#include <QShowEvent>
 #include <exception>
 #include <utility>
 
@@ -91,6 +92,11 @@ void TSpellfm::runHandler(Handler handler, QObject* sender) {
 void TSpellfm::closeEvent(QCloseEvent* event) {
   runHandler(&TSpellfm::FormClose, this);
   event->accept();
+}
+
+void TSpellfm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) fitOnScreen();
 }
 
 void TSpellfm::FormCreate(QObject*) {

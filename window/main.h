@@ -133,6 +133,7 @@ class TSpellfm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
   void dragEnterEvent(QDragEnterEvent* event) override;
   void dropEvent(QDropEvent* event) override;
   // Drops on the edits and the results area, which take dropped text of their own, load a
@@ -149,6 +150,7 @@ class TSpellfm : public QWidget {
   void arrangeStack(const DesignScale& scale);
   void chainTabOrder();
   void connectHandlers();
+  void fitOnScreen();
   template <typename Sender, typename Signal>
   void onEvent(Sender* sender, Signal signal, Handler handler);
 
