@@ -137,6 +137,31 @@ class DialogsTest : public QObject {
     QCOMPARE(*answered, folder.filePath(chosen));
   }
 
+  // One file is asked for: quotes in a typed name are part of it.
+  void aTypedNameIsTakenWhole_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("a quote inside, the file there") << "quote'\"x.txt" << true;
+    QTest::newRow("a quote inside, no such file") << "quote'\"x.txt" << false;
+    QTest::newRow("quoted all round") << "\"spells.txt\"" << true;
+  }
+  void aTypedNameIsTakenWhole() {
+    QFETCH(QString, typed);
+    QFETCH(bool, exists);
+    QTemporaryDir folder;
+    if (exists) QVERIFY(QFile(folder.filePath(typed)).open(QIODevice::WriteOnly));
+    const AnswerWhenShown<QFileDialog> answer([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QtOpenFileDialog dialog(QtOpenFileDialog::Kind::Widgets);
+    const std::optional<QString> chosen = dialog.choose(settingsIn(folder.path()));
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QVERIFY(chosen.has_value());
+    QCOMPARE(*chosen, folder.filePath(typed));
+  }
+
   void cancellingTheOpenFileDialogChoosesNothing() {
     QTemporaryDir folder;
     const AnswerWhenShown<QFileDialog> answer([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
