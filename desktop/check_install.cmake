@@ -36,6 +36,26 @@ if(NOT exec STREQUAL "Exec=quorvane %f" OR NOT mime_types MATCHES "text/plain")
   message(FATAL_ERROR "${desktop_entry} takes no file of the types it opens: '${exec}', '${mime_types}'")
 endif()
 
+# A file manager's launch: the Exec line run as a desktop runs it, with the installed program on
+# the PATH and a spell list for %f. Once the list is loaded without asking, the program keeps its
+# folder in its settings; the program is then ended.
+set(launch_home "${PREFIX}/launch")
+file(MAKE_DIRECTORY "${launch_home}/config" "${launch_home}/list")
+file(COPY_FILE "${PREFIX}/share/quorvane/spells.txt" "${launch_home}/list/spells.txt")
+string(REGEX REPLACE "^Exec=" "" command_line "${exec}")
+string(REPLACE "%f" "${launch_home}/list/spells.txt" command_line "${command_line}")
+separate_arguments(command_line UNIX_COMMAND "${command_line}")
+execute_process(COMMAND "${CMAKE_COMMAND}" -E env "PATH=${PREFIX}/bin:$ENV{PATH}" "HOME=${launch_home}"
+                        "XDG_CONFIG_HOME=${launch_home}/config" QT_QPA_PLATFORM=offscreen ${command_line}
+                TIMEOUT 5 OUTPUT_QUIET ERROR_QUIET)
+set(kept "${launch_home}/config/quorvane/quorvane.conf")
+if(EXISTS "${kept}")
+  file(STRINGS "${kept}" last_folder REGEX "^lastListFolder=")
+endif()
+if(NOT last_folder STREQUAL "lastListFolder=${launch_home}/list")
+  message(FATAL_ERROR "launched as the desktop entry says, with a file, the program did not open it: '${last_folder}'")
+endif()
+
 execute_process(COMMAND "${DESKTOP_FILE_VALIDATE}" "${desktop_entry}" RESULT_VARIABLE result)
 if(NOT result EQUAL 0)
   message(FATAL_ERROR "desktop-file-validate rejects ${desktop_entry}")

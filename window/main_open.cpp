@@ -81,7 +81,8 @@ TSpellfm::Opened TSpellfm::openList(const QByteArray& named) {
 }
 
 // The file shown changed on disk: it is shown afresh. One that can no longer be read leaves the
-// lines as they are, and the user is told once, until it can be read again.
+// lines as they are, and the user is told once, until it can be read again; one that stops
+// part-way has shown what it read, and says so each time.
 void TSpellfm::reloadChangedList() {
   if (!search_ || shownFile_.isEmpty()) return;
   if (opening_) {

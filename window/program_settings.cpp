@@ -21,7 +21,11 @@ QSettings ownSettings() {
 
 QString ProgramSettings::lastListFolder() const { return ownSettings().value(kLastListFolder).toString(); }
 
-void ProgramSettings::setLastListFolder(const QString& folder) { ownSettings().setValue(kLastListFolder, folder); }
+// Written only when it changes, not at every reload.
+void ProgramSettings::setLastListFolder(const QString& folder) {
+  QSettings settings = ownSettings();
+  if (settings.value(kLastListFolder).toString() != folder) settings.setValue(kLastListFolder, folder);
+}
 
 // The toolkit's dialogs open their settings by organisation name in the native format; a folder
 // below a device file can hold no file, so nothing is read from there or written.
