@@ -6,9 +6,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
+#include <functional>
+#include <utility>
 
 #include "ui/panel.h"
 #include "window/list_file_watch.h"
@@ -53,6 +56,40 @@ class LoadCounter : public QObject {
     if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr) ++count;
     return false;
   }
+};
+
+// Hands every progress window's events to `look`.
+class EventSpy : public QObject {
+ public:
+  explicit EventSpy(std::function<void(QObject*, QEvent*)> look) : look_(std::move(look)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (qobject_cast<QProgressDialog*>(watched) != nullptr) look_(watched, event);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*, QEvent*)> look_;
+};
+
+// An open-file dialog that answers `first` at start, and later lets time pass before it is
+// cancelled.
+class WaitingDialog : public ui::OpenFileDialog {
+ public:
+  explicit WaitingDialog(QString first) : first_(std::move(first)) {}
+  std::optional<QString> choose(const ui::OpenFileSettings&) override {
+    if (++asked == 1) return first_;
+    meanwhile();
+    return std::nullopt;
+  }
+  int asked = 0;
+  std::function<void()> meanwhile;
+
+ private:
+  QString first_;
 };
 
 // The window on a spell list, every load showing its progress window.
@@ -126,6 +163,45 @@ class ListReloadTest : public QObject {
     QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(bytes), kSettleMs);
     QTest::qWait(kSettleMs);
     QCOMPARE(loads.count, 1);
+  }
+
+  // A save while the list is being loaded, after its file was read, is seen once the load is done.
+  void aFileSavedWhileItLoadsIsShownAsSavedLast() {
+    WatchedWindow watched;
+    const QByteArray last = "Last Word,1,x\n" + kSaved;
+    bool savedDuringLoad = false;
+    auto saveOnceRead = [&](QObject* progress, QEvent* event) {
+      auto* bar = progress->findChild<QProgressBar*>();
+      if (event->type() != QEvent::Show || bar == nullptr) return;
+      // The first half of a load's progress is the reading.
+      QObject::connect(bar, &QProgressBar::valueChanged, [&, bar](int value) {
+        if (value < bar->maximum() / 2 || std::exchange(savedDuringLoad, true)) return;
+        writeFile(watched.path(), last);
+        // Longer than the quiet time: the watch sees the change while the load runs.
+        QTest::qWait(kSettleMs);
+      });
+    };
+    const EventSpy spy(saveOnceRead);
+    writeFile(watched.path(), kSaved);
+    QTRY_VERIFY_WITH_TIMEOUT(savedDuringLoad, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(last), 2 * kSettleMs);
+  }
+
+  // A save while the dialog asks for another list is seen once the dialog is cancelled.
+  void aFileSavedWhileTheDialogAsksIsShownAfterwards() {
+    const SpellFile file;
+    WaitingDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    TSpellfm window(dialog, errorBox);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialog.meanwhile = [&] {
+      writeFile(file.path(), kSaved);
+      QTest::qWait(kSettleMs);
+    };
+    QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialog.asked, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(window), linesOf(kSaved), kSettleMs);
   }
 
   void changesBesideTheFileLoadNothing() {
