@@ -51,7 +51,7 @@ void ListFileWatch::watch(const QByteArray& path, const State& shown) {
   const QString name = QFile::decodeName(path);
   watcher_.addPath(QFileInfo(name).absolutePath());
   rewatch();
-  // What changed while the list was loaded is seen at once.
+  // What changed while the list was loaded is told once the file is quiet.
   untaken_ = false;
   if (State::of(path_) != seen_) checkLater();
 }
