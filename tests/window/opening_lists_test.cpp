@@ -20,7 +20,7 @@
 #include <optional>
 
 #include "ui/panel.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "window/program.h"
 #include "window_fixture.h"
 #include "window_test_main.h"

@@ -7,7 +7,7 @@
 #include <QTest>
 
 #include "ui/panel.h"
-#include "ui/results_view.h"
+#include "ui/results_view/results_view.h"
 #include "window_fixture.h"
 #include "window_test_main.h"
 
