@@ -37,7 +37,8 @@ class TSpellfm : public QWidget {
   Q_OBJECT
 
  public:
-  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own.
+  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own,
+  // and a search that waits longer for its order shows that it waits.
   TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox,
            std::chrono::milliseconds progressDelay = ui::LoadProgressWindow::kDelay);
   ~TSpellfm() override;
