@@ -179,7 +179,7 @@ void EditHistory::record(EditableLines::Splice undo, const TextChange& change, T
 }
 
 void EditHistory::forgetOldest() {
-  while (steps_.size() > 1 && memoryUsed_ > memoryBound_) {
+  while (steps_.size() > 1 && memoryUsed_ > kMemoryBound) {
     uncount(steps_.front());
     steps_.pop_front();
     --done_;

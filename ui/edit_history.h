@@ -39,13 +39,11 @@ struct TextChange {
 // what it removed while it is done, what it inserted once it is undone; and where the caret goes
 // when it is undone or redone. Typing continues the insertion before it, and characters removed
 // one by one in a row join one step, when they were neighbours where they came from, as a plain
-// text edit's undo groups them. The steps done hold about `memoryBound` bytes at most: the oldest
-// are forgotten to make room for a new one, which is kept even when it alone holds more.
+// text edit's undo groups them. The steps hold about kMemoryBound bytes at most: the oldest are
+// forgotten to make room for a new one, which is kept even when it alone holds more.
 class EditHistory {
  public:
   static constexpr std::size_t kMemoryBound = std::size_t{64} << 20;
-
-  explicit EditHistory(std::size_t memoryBound = kMemoryBound) : memoryBound_(memoryBound) {}
 
   void clear();
   bool canUndo() const { return done_ > 0; }
@@ -92,7 +90,6 @@ class EditHistory {
   void uncount(const Step& step) { memoryUsed_ -= step.taken.memoryUsed(); }
   void count(const Step& step) { memoryUsed_ += step.taken.memoryUsed(); }
 
-  std::size_t memoryBound_;
   std::size_t memoryUsed_ = 0;  // by all steps
   std::deque<Step> steps_;
   std::size_t done_ = 0;

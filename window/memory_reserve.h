@@ -22,7 +22,6 @@ class MemoryReserve {
   void setAside(std::size_t bytes);
   void setAside();
   void release() { pieces_.clear(); }
-  std::size_t bytesSetAside() const { return pieces_.size() * kPiece; }
 
  private:
   std::vector<std::unique_ptr<char[]>> pieces_;

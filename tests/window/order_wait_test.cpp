@@ -1,6 +1,8 @@
 // A search that waits for its order, worked out on worker threads after a load, shows that it
 // waits, and a close meanwhile ends it at once.
 
+#include <sched.h>
+
 #include <QApplication>
 #include <QLabel>
 #include <QProgressDialog>
@@ -22,9 +24,9 @@ using namespace quorvane::test;
 
 namespace {
 
-// Lines enough that their points order, worked out after the alphabetical one, is not ready the
-// moment the load ends.
-constexpr int kLines = 1'500'000;
+// Lines enough that their points order, worked out after the alphabetical one on the one core the
+// test has, is not ready for a while after the load ends.
+constexpr int kLines = 500'000;
 
 QByteArray manySpells() {
   std::string spells;
@@ -50,10 +52,18 @@ class OrderWaitTest : public QObject {
   Q_OBJECT
 
  private slots:
+  // As under `taskset -c 0`: the orders' threads share one core.
+  void initTestCase() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+  }
+
   void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt_data() {
     QTest::addColumn<bool>("closed");
     QTest::addColumn<QString>("status");
-    QTest::newRow("the order comes") << false << "There were 1500000 hits";
+    QTest::newRow("the order comes") << false << "There were 500000 hits";
     QTest::newRow("the window is closed meanwhile") << true << "Statuspanel";
   }
   void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt() {
