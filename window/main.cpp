@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
 #include <QShowEvent>
@@ -19,6 +20,7 @@
 #include "ui/radio_group.h"
 #include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
+#include "ui/wait_window.h"
 #include "window/application.h"
 #include "window/design_scale.h"
 #include "window/failure_box.h"
@@ -111,7 +113,7 @@ void TSpellfm::FormCreate(QObject*) {
 void TSpellfm::FormClose(QObject*) { search_.reset(); }
 
 void TSpellfm::OpenShortcutActivated(QObject*) {
-  if (!opening_) chooseAndOpen(false);
+  if (!listInUse_) chooseAndOpen(false);
 }
 
 void TSpellfm::NameEditChange(QObject*) { searchIfAutoUpdate(); }
@@ -136,7 +138,16 @@ void TSpellfm::search() {
   // After FormClose there is nothing left to search.
   if (!search_) return;
   const ui::BusyCursor busy;
-  HitLines hits = search_->RunSearch(criteria());
+  const SearchCriteria wanted = criteria();
+  const QScopedValueRollback inUse(listInUse_, true);
+  // Until the order is worked out the window is painted and may be closed, which ends the search.
+  ui::WaitWindow(windowTitle(),
+                 wanted.order == SortOrder::Alphabetical ? QStringLiteral("Sorting the spells by name")
+                                                         : QStringLiteral("Sorting the spells by points"),
+                 progressDelay_)
+      .waitUntil([&] { return !search_ || search_->orderReady(wanted.order); });
+  if (!search_) return;
+  HitLines hits = search_->RunSearch(wanted);
   const std::size_t hitCount = hits.count();
   showHits(std::move(hits));
   Statuspanel->setText(QString::fromStdString(statusText(hitCount)));

@@ -45,7 +45,8 @@ class TSpellfm : public QWidget {
   Q_OBJECT
 
  public:
-  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own.
+  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own,
+  // and a search that waits longer for its order shows that it waits.
   // `fileToOpen`, a path as the file system spells it, is loaded at start instead of asking.
   TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox,
            std::chrono::milliseconds progressDelay = ui::LoadProgressWindow::kDelay,
@@ -180,8 +181,9 @@ class TSpellfm : public QWidget {
   std::chrono::milliseconds progressDelay_;
   std::optional<QByteArray> fileToOpen_;
   bool startCancelled_ = false;
-  // While a list is chosen or loaded, a change on disk waits, and nothing else is opened.
-  bool opening_ = false;
+  // While a list is chosen or loaded, or a search waits for its order, a change on disk waits and
+  // nothing else is opened.
+  bool listInUse_ = false;
   ProgramSettings settings_;
   // The file of the list shown, its path as the file system spells it, and whether the user has
   // been told that it can no longer be read since it was last shown.

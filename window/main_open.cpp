@@ -40,7 +40,7 @@ QByteArray pathOnDisk(const QByteArray& path) {
 }  // namespace
 
 bool TSpellfm::chooseAndOpen(bool askAgainWhenCancelled) {
-  const QScopedValueRollback opening(opening_, true);
+  const QScopedValueRollback inUse(listInUse_, true);
   do {
     OpenDialog1.initialFolder = initialDialogFolder(QCoreApplication::applicationDirPath(), settings_.lastListFolder());
     const std::optional<QString> chosen = openFileDialog_.choose(OpenDialog1);
@@ -51,7 +51,7 @@ bool TSpellfm::chooseAndOpen(bool askAgainWhenCancelled) {
 }
 
 TSpellfm::Opened TSpellfm::openList(const QByteArray& named) {
-  const QScopedValueRollback opening(opening_, true);
+  const QScopedValueRollback inUse(listInUse_, true);
   const QByteArray path = pathOnDisk(named);
   const ListFileWatch::State before = ListFileWatch::State::of(path);
   auto loaded = std::make_shared<Search>();
@@ -85,7 +85,7 @@ TSpellfm::Opened TSpellfm::openList(const QByteArray& named) {
 // part-way has shown what it read, and says so each time.
 void TSpellfm::reloadChangedList() {
   if (!search_ || shownFile_.isEmpty()) return;
-  if (opening_) {
+  if (listInUse_) {
     shownFileWatch_.tellAgainLater();
     return;
   }
@@ -110,7 +110,7 @@ void TSpellfm::dropEvent(QDropEvent* event) {
 
 void TSpellfm::openDropped(const QDropEvent& event) {
   const std::optional<QString> file = droppedFile(event.mimeData());
-  if (!file || opening_ || !search_) return;
+  if (!file || listInUse_ || !search_) return;
   runTellingFailure(errorBox_, [&] { openList(QFile::encodeName(*file)); });
 }
 
