@@ -67,12 +67,17 @@ bench: build
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
+# The program stripped, its desktop entry, icon and metainfo, and the sample list in
+# $(PREFIX)/share/quorvane/.
 install: build
-	cmake --install $(BUILD_DIR) --prefix $(PREFIX)
+	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
 
 # Builds only the program and starts it with the sample spell list next to it, in the folder where
 # its open-file dialog opens.
-run: configure
+# Without a display it stops at once, in one line, before anything is installed or built.
+run:
+	$(if $(DISPLAY)$(WAYLAND_DISPLAY)$(QT_QPA_PLATFORM),,$(error make run needs a display: start it in a desktop session, or set DISPLAY to an X server))
+	@$(MAKE) configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane
 	cp data/spells.txt $(BUILD_DIR)/app/spells.txt
 	$(BUILD_DIR)/app/quorvane

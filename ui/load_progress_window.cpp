@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QLabel>
 #include <QProgressDialog>
+#include <QWindow>
 #include <algorithm>
 #include <cmath>
 
@@ -12,6 +14,35 @@ namespace {
 
 constexpr int kSteps = 1000;
 
+bool isInput(QEvent::Type type) {
+  switch (type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletRelease:
+    case QEvent::TabletMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+    case QEvent::Close:
+      return true;
+    default:
+      return false;
+  }
+}
+
 }  // namespace
 
 LoadProgressWindow::LoadProgressWindow(const QString& title, const QString& fileName, std::chrono::milliseconds delay)
@@ -19,27 +50,51 @@ LoadProgressWindow::LoadProgressWindow(const QString& title, const QString& file
   sinceStart_.start();
 }
 
-LoadProgressWindow::~LoadProgressWindow() = default;
+LoadProgressWindow::~LoadProgressWindow() {
+  if (window_) QCoreApplication::instance()->removeEventFilter(this);
+}
+
+void LoadProgressWindow::open() {
+  window_ = std::make_unique<QProgressDialog>();
+  window_->setWindowTitle(title_);
+  // A file's name is shown as it is, never read as markup.
+  auto* label = new QLabel(window_.get());
+  label->setTextFormat(Qt::PlainText);
+  label->setText(QStringLiteral("Loading ") + QDir::toNativeSeparators(fileName_));
+  window_->setLabel(label);
+  window_->setCancelButtonText(QStringLiteral("Cancel"));
+  window_->setRange(0, kSteps);
+  window_->setMinimumDuration(0);
+  window_->setAutoClose(false);
+  window_->setAutoReset(false);
+  window_->setWindowModality(Qt::ApplicationModal);
+  // The button, Escape and closing the window all cancel.
+  connect(window_.get(), &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
+  QCoreApplication::instance()->installEventFilter(this);
+  window_->show();
+}
 
 void LoadProgressWindow::report(double done) {
   if (!window_) {
     if (std::chrono::milliseconds(sinceStart_.elapsed()) < delay_) return;
-    window_ = std::make_unique<QProgressDialog>();
-    window_->setWindowTitle(title_);
-    // A file's name is shown as it is, never read as markup.
-    auto* label = new QLabel(window_.get());
-    label->setTextFormat(Qt::PlainText);
-    label->setText(QStringLiteral("Loading ") + QDir::toNativeSeparators(fileName_));
-    window_->setLabel(label);
-    window_->setCancelButton(nullptr);
-    window_->setRange(0, kSteps);
-    window_->setMinimumDuration(0);
-    window_->setAutoClose(false);
-    window_->setAutoReset(false);
-    window_->show();
+    open();
   }
   window_->setValue(static_cast<int>(std::lround(std::clamp(done, 0.0, 1.0) * kSteps)));
-  QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+  QCoreApplication::processEvents();
+  if (cancelled_) throw Cancelled{};
+}
+
+bool LoadProgressWindow::isOwnWindow(const QObject* receiver) const {
+  for (const QObject* object = receiver; object != nullptr; object = object->parent()) {
+    if (object == window_.get() || object == window_->windowHandle()) return true;
+  }
+  return false;
+}
+
+bool LoadProgressWindow::eventFilter(QObject* receiver, QEvent* event) {
+  if (!isInput(event->type()) || isOwnWindow(receiver)) return false;
+  event->ignore();
+  return true;
 }
 
 }  // namespace quorvane::ui

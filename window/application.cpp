@@ -30,7 +30,10 @@ void reserveLittlePerThread() {
 
 }  // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) { reserveLittlePerThread(); }
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
+  reserveLittlePerThread();
+  setAsideMemoryForFailures();
+}
 
 Application* Application::instance() { return qobject_cast<Application*>(QCoreApplication::instance()); }
 

@@ -8,6 +8,10 @@ namespace ui {
 class ErrorBox;
 }  // namespace ui
 
+// Sets memory aside for telling of a failure when memory has run out: tellFailure hands it back
+// while the box shows, and sets it aside again after.
+void setAsideMemoryForFailures();
+
 // Tells the user what stopped a piece of work: the failure's message, or plain words when memory
 // ran out, followed by ".", in an error box captioned with the program title. A failure while
 // another failure's box is up (a repaint behind the box that fails again) is not told twice, and

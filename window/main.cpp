@@ -3,13 +3,15 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QScreen>
+#include <QShortcut>
+#include <QShowEvent>
 #include <exception>
+#include <utility>
 
 #include "quorvane/encoding.h"
 #include "quorvane/search.h"
@@ -18,6 +20,7 @@
 #include "ui/radio_group.h"
 #include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
+#include "ui/wait_window.h"
 #include "window/application.h"
 #include "window/design_scale.h"
 #include "window/failure_box.h"
@@ -35,8 +38,12 @@ const std::array<QCheckBox * TSpellfm::*, kCategoryCount> TSpellfm::kCategoryBox
     &TSpellfm::cbLu,   &TSpellfm::cbSo,   &TSpellfm::cbTi,   &TSpellfm::cbTr,
 };
 
-TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox, std::chrono::milliseconds progressDelay)
-    : openFileDialog_(openFileDialog), errorBox_(errorBox), progressDelay_(progressDelay) {
+TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox, std::chrono::milliseconds progressDelay,
+                   std::optional<QByteArray> fileToOpen)
+    : openFileDialog_(openFileDialog),
+      errorBox_(errorBox),
+      progressDelay_(progressDelay),
+      fileToOpen_(std::move(fileToOpen)) {
   // What fails outside the handlers, while any event is handled, is told in the same box.
   if (Application* application = Application::instance()) application->showFailuresIn(&errorBox_);
   installWindowAccessibility();
@@ -70,6 +77,13 @@ void TSpellfm::connectHandlers() {
   for (QCheckBox* TSpellfm::*box : kCategoryBoxes) onEvent(this->*box, &QCheckBox::toggled, &TSpellfm::cbAlClick);
   onEvent(Button1, &QPushButton::clicked, &TSpellfm::Button1Click);
   onEvent(Button2, &QPushButton::clicked, &TSpellfm::Button2Click);
+  onEvent(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, &TSpellfm::OpenShortcutActivated);
+  connect(&shownFileWatch_, &ListFileWatch::changed, this,
+          [this] { runTellingFailure(errorBox_, [this] { reloadChangedList(); }); });
+  setAcceptDrops(true);
+  for (QWidget* takesDrops :
+       {static_cast<QWidget*>(NameEdit), static_cast<QWidget*>(CategoryEdit), static_cast<QWidget*>(ResultsMemo)})
+    takesDrops->installEventFilter(this);
 }
 
 // A handler stops at its failure, the user is told, and the program goes on with the next event.
@@ -82,30 +96,27 @@ void TSpellfm::closeEvent(QCloseEvent* event) {
   event->accept();
 }
 
+void TSpellfm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (!event->spontaneous()) fitOnScreen();
+}
+
 void TSpellfm::FormCreate(QObject*) {
-  OpenDialog1.initialFolder = QCoreApplication::applicationDirPath();
-  const std::optional<QString> chosen = openFileDialog_.choose(OpenDialog1);
-  if (!chosen) {
-    startCancelled_ = true;
-    return;
-  }
+  // The lists exist from here on, empty until a load fills them.
   search_ = std::make_shared<Search>();
-  const ui::BusyCursor busy;
-  // A load that stops part-way keeps the lines read before; they are shown as after a whole load,
-  // and then the error box says why the rest is missing.
-  std::exception_ptr stoppedPartWay;
-  try {
-    const QString path = QFileInfo(*chosen).absoluteFilePath();
-    ui::LoadProgressWindow progress(windowTitle(), path, progressDelay_);
-    search_->load(QFile::encodeName(path).toStdString(), [&](double done) { progress.report(done); });
-  } catch (const LoadStoppedPartWay&) {
-    stoppedPartWay = std::current_exception();
+  if (fileToOpen_) {
+    const QByteArray named = *std::exchange(fileToOpen_, std::nullopt);
+    // A load cancelled at start asks for a list instead.
+    if (openList(named) == Opened::Shown) return;
   }
-  showHits(search_->listAllLines());
-  if (stoppedPartWay) std::rethrow_exception(stoppedPartWay);
+  if (!chooseAndOpen(true)) startCancelled_ = true;
 }
 
 void TSpellfm::FormClose(QObject*) { search_.reset(); }
+
+void TSpellfm::OpenShortcutActivated(QObject*) {
+  if (!listInUse_) chooseAndOpen(false);
+}
 
 void TSpellfm::NameEditChange(QObject*) { searchIfAutoUpdate(); }
 
@@ -129,7 +140,16 @@ void TSpellfm::search() {
   // After FormClose there is nothing left to search.
   if (!search_) return;
   const ui::BusyCursor busy;
-  HitLines hits = search_->RunSearch(criteria());
+  const SearchCriteria wanted = criteria();
+  const QScopedValueRollback inUse(listInUse_, true);
+  // Until the order is worked out the window is painted and may be closed, which ends the search.
+  ui::WaitWindow(windowTitle(),
+                 wanted.order == SortOrder::Alphabetical ? QStringLiteral("Sorting the spells by name")
+                                                         : QStringLiteral("Sorting the spells by points"),
+                 progressDelay_)
+      .waitUntil([&] { return !search_ || search_->orderReady(wanted.order); });
+  if (!search_) return;
+  HitLines hits = search_->RunSearch(wanted);
   const std::size_t hitCount = hits.count();
   showHits(std::move(hits));
   Statuspanel->setText(QString::fromStdString(statusText(hitCount)));

@@ -1,16 +1,22 @@
 #pragma once
 
+#include <QByteArray>
 #include <QWidget>
 #include <array>
 #include <chrono>
 #include <memory>
+#include <optional>
 
 #include "quorvane/search_criteria.h"
 #include "ui/load_progress_window.h"
 #include "ui/open_file_dialog.h"
 #include "window/category_table.h"
+#include "window/list_file_watch.h"
+#include "window/program_settings.h"
 
 class QCheckBox;
+class QDragEnterEvent;
+class QDropEvent;
 class QFrame;
 class QGroupBox;
 class QLabel;
@@ -32,14 +38,19 @@ class SpinEdit;
 }  // namespace ui
 
 // The main window: the search criteria on the upper panel, the category group below it, the
-// results area and the status line. Creating it asks for the spell file and loads it.
+// results area and the status line. Creating it loads the spell file named to it, or asks for one
+// and loads that. Later the user opens another list with Ctrl+O or by dropping a file on the
+// window, and the window reloads the list it shows when the file changes on disk.
 class TSpellfm : public QWidget {
   Q_OBJECT
 
  public:
-  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own.
+  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own,
+  // and a search that waits longer for its order shows that it waits.
+  // `fileToOpen`, a path as the file system spells it, is loaded at start instead of asking.
   TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox,
-           std::chrono::milliseconds progressDelay = ui::LoadProgressWindow::kDelay);
+           std::chrono::milliseconds progressDelay = ui::LoadProgressWindow::kDelay,
+           std::optional<QByteArray> fileToOpen = std::nullopt);
   ~TSpellfm() override;
 
   // True when the user cancelled the open-file dialog at start; the window is then never shown.
@@ -53,6 +64,8 @@ class TSpellfm : public QWidget {
   void cbAlClick(QObject* Sender);
   void Button1Click(QObject* Sender);
   void Button2Click(QObject* Sender);
+  // Ctrl+O: asks for another list and shows it in place of the current one.
+  void OpenShortcutActivated(QObject* Sender);
 
   // The criteria the controls hold now.
   SearchCriteria criteria() const;
@@ -121,9 +134,16 @@ class TSpellfm : public QWidget {
 
  protected:
   void closeEvent(QCloseEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
+  // Drops on the edits and the results area, which take dropped text of their own, load a
+  // dropped file all the same.
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   using Handler = void (TSpellfm::*)(QObject*);
+  enum class Opened { Shown, Cancelled };
 
   void createControls(const DesignScale& scale);
   void createPanel1(const DesignScale& scale);
@@ -131,6 +151,7 @@ class TSpellfm : public QWidget {
   void arrangeStack(const DesignScale& scale);
   void chainTabOrder();
   void connectHandlers();
+  void fitOnScreen();
   template <typename Sender, typename Signal>
   void onEvent(Sender* sender, Signal signal, Handler handler);
 
@@ -141,13 +162,34 @@ class TSpellfm : public QWidget {
   // Replaces the results area's text with the hit lines, painted once.
   void showHits(HitLines hits);
 
+  // Asks for a list and shows it. At start a cancelled load asks again, until a list is shown or
+  // the dialog is cancelled; later it keeps the current list. False when the dialog is cancelled.
+  bool chooseAndOpen(bool askAgainWhenCancelled);
+  // The one way a list reaches the window, whatever the route: loads the file `named` (as the
+  // file system spells it) beside the current list and shows it in its place, as after a load at
+  // start, with the current search run at once if Auto-Update is ticked. A cancelled or failed
+  // load keeps the current list; a failure is thrown for the error box to tell.
+  Opened openList(const QByteArray& named);
+  void openDropped(const QDropEvent& event);
+  void reloadChangedList();
+
   ui::OpenFileDialog& openFileDialog_;
   ui::ErrorBox& errorBox_;
   // The spell lines and wanted categories: created by FormCreate, let go by FormClose; the hit
   // lines shown keep the search until the results area lets go of them.
   std::shared_ptr<Search> search_;
   std::chrono::milliseconds progressDelay_;
+  std::optional<QByteArray> fileToOpen_;
   bool startCancelled_ = false;
+  // While a list is chosen or loaded, or a search waits for its order, a change on disk waits and
+  // nothing else is opened.
+  bool listInUse_ = false;
+  ProgramSettings settings_;
+  // The file of the list shown, its path as the file system spells it, and whether the user has
+  // been told that it can no longer be read since it was last shown.
+  QByteArray shownFile_;
+  ListFileWatch shownFileWatch_;
+  bool toldUnreadable_ = false;
 };
 
 }  // namespace quorvane

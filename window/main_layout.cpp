@@ -7,7 +7,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
+#include <algorithm>
 #include <vector>
 
 #include "ui/group_box.h"
@@ -164,6 +167,23 @@ void TSpellfm::arrangeStack(const DesignScale& scale) {
   stack->addWidget(Statuspanel);
 
   resize(scale.span(0, kDesignWidth), scale.span(0, kDesignHeight));
+  fitOnScreen();
+}
+
+// The window never takes more than the screen has room for, its frame included once the window
+// system has framed it: on a small screen the results area takes what the fixed parts leave.
+void TSpellfm::fitOnScreen() {
+  const QRect room = screen()->availableGeometry();
+  const QMargins frame = windowHandle() != nullptr ? windowHandle()->frameMargins() : QMargins();
+  const QSize fits = room.size().shrunkBy(frame);
+  if (width() > fits.width() || height() > fits.height())
+    resize(std::min(width(), fits.width()), std::min(height(), fits.height()));
+  if (isVisible() && !room.contains(frameGeometry())) {
+    move(std::clamp(frameGeometry().left(), room.left(),
+                    std::max(room.left(), room.right() + 1 - frameGeometry().width())),
+         std::clamp(frameGeometry().top(), room.top(),
+                    std::max(room.top(), room.bottom() + 1 - frameGeometry().height())));
+  }
 }
 
 // Tab goes through the upper panel, the results area, then the category boxes in table order.

@@ -1,8 +1,11 @@
 // The entry of the window benchmarks: the program's own application object on the offscreen
-// platform (unless another is asked for), then Google Benchmark's run.
+// platform (unless another is asked for), then Google Benchmark's run. The windows it opens keep
+// their settings in a folder of the run's own, never in the user's.
 
 #include <benchmark/benchmark.h>
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -26,6 +29,9 @@ void releaseBeforeApplicationEnds(std::function<void()> release) { releases().pu
 
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  const QTemporaryDir settingsFolder;
+  if (!settingsFolder.isValid()) return 1;
+  qputenv("XDG_CONFIG_HOME", QFile::encodeName(settingsFolder.path()));
   quorvane::Application application(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -43,8 +43,10 @@ class Search {
   const SpellLines& spellLines() const { return spellLines_; }
 
   // The line numbers in the given order, waiting for the workers when they are not ready yet, and
-  // worked out again where the workers ran out of memory.
-  const std::vector<std::uint32_t>& order(SortOrder sortOrder) const { return orders_->get(sortOrder); }
+  // worked out again where the workers ran out of memory; either changes what the orders hold.
+  const std::vector<std::uint32_t>& order(SortOrder sortOrder) { return orders_->get(sortOrder); }
+  // True once the workers are done with the order, so that a search in it waits for nothing (but
+  // where they ran out of memory, and the search works it out again).
   bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
 
   // Bytes held for the lines, the orders worked out so far and the last search's flags.

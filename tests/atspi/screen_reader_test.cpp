@@ -14,7 +14,7 @@ namespace {
 
 const QString kText = QStringLiteral("org.a11y.atspi.Text");
 
-// The program's window on a spell list, read over the accessibility bus as a screen reader reads it.
+// The program on a spell list, read over the accessibility bus as a screen reader reads it.
 class ScreenReaderTest : public QObject {
   Q_OBJECT
 
@@ -29,7 +29,7 @@ class ScreenReaderTest : public QObject {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(spells) != spells.size()) return false;
     file.close();
-    root_ = session_->startProgram(QStringLiteral(QUORVANE_WINDOW_HOST), {path});
+    root_ = session_->startProgram(QStringLiteral(QUORVANE_PROGRAM), {path});
     return !root_.service.isEmpty();
   }
 

@@ -11,7 +11,10 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextLayout>
 #include <QTimer>
+#include <QtMath>
+#include <algorithm>
 #include <functional>
 
 #include "ui/error_box.h"
@@ -137,6 +140,31 @@ class DialogsTest : public QObject {
     QCOMPARE(*answered, folder.filePath(chosen));
   }
 
+  // One file is asked for: quotes in a typed name are part of it.
+  void aTypedNameIsTakenWhole_data() {
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("exists");
+    QTest::newRow("a quote inside, the file there") << "quote'\"x.txt" << true;
+    QTest::newRow("a quote inside, no such file") << "quote'\"x.txt" << false;
+    QTest::newRow("quoted all round") << "\"spells.txt\"" << true;
+  }
+  void aTypedNameIsTakenWhole() {
+    QFETCH(QString, typed);
+    QFETCH(bool, exists);
+    QTemporaryDir folder;
+    if (exists) QVERIFY(QFile(folder.filePath(typed)).open(QIODevice::WriteOnly));
+    const AnswerWhenShown<QFileDialog> answer([&](QFileDialog* dialog) {
+      auto* name = dialog->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"));
+      QTest::keyClicks(name, typed);
+      QTest::keyClick(name, Qt::Key_Return);
+    });
+    QtOpenFileDialog dialog(QtOpenFileDialog::Kind::Widgets);
+    const std::optional<QString> chosen = dialog.choose(settingsIn(folder.path()));
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QVERIFY(chosen.has_value());
+    QCOMPARE(*chosen, folder.filePath(typed));
+  }
+
   void cancellingTheOpenFileDialogChoosesNothing() {
     QTemporaryDir folder;
     const AnswerWhenShown<QFileDialog> answer([](QFileDialog* dialog) { QTest::keyClick(dialog, Qt::Key_Escape); });
@@ -167,6 +195,40 @@ class DialogsTest : public QObject {
     QCOMPARE(caption, QStringLiteral("Quorvane"));
     QCOMPARE(text, QStringLiteral("Cannot open file /nowhere."));
     QCOMPARE(modality, Qt::ApplicationModal);
+  }
+
+  // A path too long for a line, such as a folder name of 200 characters, wraps instead of being
+  // cut at the box's edge.
+  void theErrorBoxShowsALongPathWholeWrapped() {
+    const QString text = "Cannot open file /spells/" + QString(200, u'a') + "/" + QString(120, u'b') + ".txt.";
+    QString shown;
+    int widest = 0;
+    int room = 0;
+    int lines = 0;
+    const AnswerWhenShown<QMessageBox> answer([&](QMessageBox* box) {
+      const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"));
+      if (label != nullptr) {
+        shown = label->text();
+        room = label->contentsRect().width();
+        QTextLayout layout(label->text(), label->font());
+        QTextOption option;
+        option.setWrapMode(label->wordWrap() ? QTextOption::WordWrap : QTextOption::NoWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+          line.setLineWidth(room);
+          widest = std::max(widest, qCeil(line.naturalTextWidth()));
+          ++lines;
+        }
+        layout.endLayout();
+      }
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QtErrorBox().show(QStringLiteral("Quorvane"), text);
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QCOMPARE(shown.remove(QChar(0x200B)), text);
+    QVERIFY(lines > 1);
+    QVERIFY2(widest <= room, qPrintable(QStringLiteral("a line of %1 pixels in %2").arg(widest).arg(room)));
   }
 
   void theErrorBoxShowsItsTextAsItIsNeverAsMarkup_data() {

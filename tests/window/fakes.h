@@ -19,6 +19,9 @@ class ScriptedOpenFileDialog : public ui::OpenFileDialog {
     return answer_;
   }
 
+  // The answer from the next time it is asked on.
+  void answerFromNowOn(std::optional<QString> answer) { answer_ = std::move(answer); }
+
   std::vector<ui::OpenFileSettings> asked;
 
  private:

@@ -1,0 +1,266 @@
+// The window reloads the list it shows when its file is written again or replaced, and keeps
+// its lines when the file vanishes.
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <functional>
+#include <utility>
+
+#include "ui/panel.h"
+#include "window/list_file_watch.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+const QByteArray kSaved =
+    "Fireball,12,ElFi Co\n"
+    "Firestorm,40,ElFi\n"
+    "Bone Ward,8,ne\n";
+
+// Long enough for the window to see a change and let it go quiet.
+constexpr int kSettleMs = 3 * static_cast<int>(ListFileWatch::kQuiet.count()) + 500;
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+    qFatal("cannot write a test file");
+}
+
+// As editors save: a new file beside the old one, renamed over it.
+void replaceFile(const QString& path, const QByteArray& bytes) {
+  const QString saved = path + QStringLiteral(".new");
+  writeFile(saved, bytes);
+  if (::rename(QFile::encodeName(saved).constData(), QFile::encodeName(path).constData()) != 0)
+    qFatal("cannot rename a test file");
+}
+
+// Counts the loads: with no delay each load shows its progress window once.
+class LoadCounter : public QObject {
+ public:
+  LoadCounter() { qApp->installEventFilter(this); }
+  int count = 0;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr) ++count;
+    return false;
+  }
+};
+
+// Hands every progress window's events to `look`.
+class EventSpy : public QObject {
+ public:
+  explicit EventSpy(std::function<void(QObject*, QEvent*)> look) : look_(std::move(look)) {
+    qApp->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (qobject_cast<QProgressDialog*>(watched) != nullptr) look_(watched, event);
+    return false;
+  }
+
+ private:
+  std::function<void(QObject*, QEvent*)> look_;
+};
+
+// An open-file dialog that answers `first` at start, and later lets time pass before it is
+// cancelled.
+class WaitingDialog : public ui::OpenFileDialog {
+ public:
+  explicit WaitingDialog(QString first) : first_(std::move(first)) {}
+  std::optional<QString> choose(const ui::OpenFileSettings&) override {
+    if (++asked == 1) return first_;
+    meanwhile();
+    return std::nullopt;
+  }
+  int asked = 0;
+  std::function<void()> meanwhile;
+
+ private:
+  QString first_;
+};
+
+// The window on a spell list, every load showing its progress window.
+class WatchedWindow {
+ public:
+  WatchedWindow() : dialog_(file_.path()), window_(dialog_, errorBox_, std::chrono::milliseconds(0)) {
+    window_.show();
+    if (!QTest::qWaitForWindowExposed(&window_)) qFatal("the main window did not show");
+  }
+  TSpellfm& window() { return window_; }
+  TSpellfm* operator->() { return &window_; }
+  QString path() const { return file_.path(); }
+  QString pathOf(const QString& name) const { return file_.pathOf(name); }
+  RecordingErrorBox& errorBox() { return errorBox_; }
+  ScriptedOpenFileDialog& dialog() { return dialog_; }
+
+ private:
+  SpellFile file_;
+  ScriptedOpenFileDialog dialog_;
+  RecordingErrorBox errorBox_;
+  TSpellfm window_;
+};
+
+}  // namespace
+
+class ListReloadTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void aFileWrittenAgainIsShownAfresh_data() {
+    QTest::addColumn<bool>("byRename");
+    QTest::newRow("written in place") << false;
+    QTest::newRow("replaced by a rename") << true;
+  }
+  void aFileWrittenAgainIsShownAfresh() {
+    QFETCH(bool, byRename);
+    WatchedWindow watched;
+    const auto save = [&](const QByteArray& bytes) {
+      byRename ? replaceFile(watched.path(), bytes) : writeFile(watched.path(), bytes);
+    };
+    save(kSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSaved), kSettleMs);
+    // The watch holds on to the file under its name, also after a rename over it.
+    save(kSpells);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSpells), kSettleMs);
+    QCOMPARE(watched->Statuspanel->text(), QStringLiteral("Statuspanel"));
+    QCOMPARE(watched->windowTitle(), QStringLiteral("Quorvane"));
+    QVERIFY(watched.errorBox().shown.empty());
+  }
+
+  void withAutoUpdateAReloadRunsTheCurrentSearch() {
+    WatchedWindow watched;
+    clickCaption(watched->cbAutoUpdate);
+    QTest::keyClicks(watched->NameEdit, "fire");
+    QCOMPARE(watched->Statuspanel->text(), QStringLiteral("There were 2 hits"));
+    writeFile(watched.path(), kSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(watched->Statuspanel->text(), QStringLiteral("There were 2 hits"), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), (QStringList{"Fireball,12,ElFi Co", "Firestorm,40,ElFi"}),
+                              kSettleMs);
+  }
+
+  void aFileSavedManyTimesInASecondIsReloadedOnceItIsQuiet() {
+    WatchedWindow watched;
+    LoadCounter loads;
+    QByteArray bytes = kSaved;
+    for (int i = 0; i < 10; ++i) {
+      bytes += "Spark " + QByteArray::number(i) + ",1,ElFi\n";
+      writeFile(watched.path(), bytes);
+      QTest::qWait(30);
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(bytes), kSettleMs);
+    QTest::qWait(kSettleMs);
+    QCOMPARE(loads.count, 1);
+  }
+
+  // A save while the list is being loaded, after its file was read, is seen once the load is done.
+  void aFileSavedWhileItLoadsIsShownAsSavedLast() {
+    WatchedWindow watched;
+    const QByteArray last = "Last Word,1,x\n" + kSaved;
+    bool savedDuringLoad = false;
+    auto saveOnceRead = [&](QObject* progress, QEvent* event) {
+      auto* bar = progress->findChild<QProgressBar*>();
+      if (event->type() != QEvent::Show || bar == nullptr) return;
+      // The first half of a load's progress is the reading.
+      QObject::connect(bar, &QProgressBar::valueChanged, [&, bar](int value) {
+        if (value < bar->maximum() / 2 || std::exchange(savedDuringLoad, true)) return;
+        writeFile(watched.path(), last);
+        // Longer than the quiet time: the watch sees the change while the load runs.
+        QTest::qWait(kSettleMs);
+      });
+    };
+    const EventSpy spy(saveOnceRead);
+    writeFile(watched.path(), kSaved);
+    QTRY_VERIFY_WITH_TIMEOUT(savedDuringLoad, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(last), 2 * kSettleMs);
+  }
+
+  // A save while the dialog asks for another list is seen once the dialog is cancelled.
+  void aFileSavedWhileTheDialogAsksIsShownAfterwards() {
+    const SpellFile file;
+    WaitingDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    TSpellfm window(dialog, errorBox);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialog.meanwhile = [&] {
+      writeFile(file.path(), kSaved);
+      QTest::qWait(kSettleMs);
+    };
+    QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(dialog.asked, 2);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(window), linesOf(kSaved), kSettleMs);
+  }
+
+  void changesBesideTheFileLoadNothing() {
+    WatchedWindow watched;
+    LoadCounter loads;
+    writeFile(watched.pathOf("other.txt"), kSaved);
+    replaceFile(watched.pathOf("other.txt"), kSpells);
+    QTest::qWait(kSettleMs);
+    QCOMPARE(loads.count, 0);
+  }
+
+  // Its lines stay, the user is told once, and the file is shown again once it is back.
+  void aFileThatVanishesLeavesTheLinesAndIsToldOnce() {
+    WatchedWindow watched;
+    QVERIFY(QFile::remove(watched.path()));
+    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{1}, kSettleMs);
+    QCOMPARE(watched.errorBox().shown.front().text, "Cannot open file " + watched.path() + ".");
+    QCOMPARE(resultLines(watched.window()), linesOf(kSpells));
+    QCOMPARE(watched->Statuspanel->text(), QStringLiteral("Statuspanel"));
+    QCOMPARE(watched->windowTitle(), QStringLiteral("Quorvane"));
+
+    // More changes in its folder tell nothing more while it cannot be read, also when something
+    // else takes its name.
+    writeFile(watched.pathOf("other.txt"), kSaved);
+    QVERIFY(QFile::remove(watched.pathOf("other.txt")));
+    QVERIFY(QDir().mkdir(watched.path()));
+    QTest::qWait(kSettleMs);
+    QVERIFY(QDir().rmdir(watched.path()));
+    QTest::qWait(kSettleMs);
+    QCOMPARE(watched.errorBox().shown.size(), std::size_t{1});
+    QTest::keyClicks(watched->NameEdit, "fire");
+    QTest::mouseClick(watched->Button1, Qt::LeftButton);
+    QCOMPARE(resultLines(watched.window()), (QStringList{"Fireball,12,ElFi Co", "Wildfire,30,ElFi Pm"}));
+    clickCaption(watched->cbAutoUpdate);
+
+    replaceFile(watched.path(), kSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), (QStringList{"Fireball,12,ElFi Co", "Firestorm,40,ElFi"}),
+                              kSettleMs);
+
+    // Once shown again, its next disappearance is told again.
+    QVERIFY(QFile::remove(watched.path()));
+    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{2}, kSettleMs);
+  }
+
+  void aListOpenedLaterIsWatchedInPlaceOfTheFirst() {
+    WatchedWindow watched;
+    writeFile(watched.pathOf("other.txt"), kSaved);
+    watched.dialog().answerFromNowOn(watched.pathOf("other.txt"));
+    QTest::keyClick(watched->NameEdit, Qt::Key_O, Qt::ControlModifier);
+    QCOMPARE(resultLines(watched.window()), linesOf(kSaved));
+
+    LoadCounter loads;
+    writeFile(watched.path(), "Nothing,1,x\n");
+    QTest::qWait(kSettleMs);
+    QCOMPARE(loads.count, 0);
+    writeFile(watched.pathOf("other.txt"), kSpells);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSpells), kSettleMs);
+  }
+};
+
+QUORVANE_WINDOW_TEST_MAIN(ListReloadTest)
+#include "list_reload_test.moc"

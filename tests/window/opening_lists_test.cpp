@@ -1,0 +1,363 @@
+// Opening lists: a file named at start, Ctrl+O, a dropped file, and a long load cancelled.
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <QUrl>
+#include <functional>
+#include <optional>
+
+#include "ui/panel.h"
+#include "ui/results_view/results_view.h"
+#include "window/program.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+const QByteArray kOtherSpells =
+    "Zephyr Step,5,ElAi Tr\n"
+    "Frost Lance,25,ElWa\n"
+    "Fire Whip,18,ElFi\n";
+
+QByteArray pathBytes(const QString& path) { return QFile::encodeName(path); }
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly) || out.write(bytes) != bytes.size()) qFatal("cannot write a test file");
+}
+
+// What a user sees of the window after it started.
+struct Seen {
+  QStringList lines;
+  QString status;
+  QStringList errors;
+  bool operator==(const Seen&) const = default;
+};
+
+Seen seen(TSpellfm& window, const RecordingErrorBox& errorBox) {
+  Seen what{resultLines(window), window.Statuspanel->text(), {}};
+  for (const RecordingErrorBox::Shown& shown : errorBox.shown) what.errors << shown.text;
+  return what;
+}
+
+char* toString(const Seen& what) {
+  return qstrdup(qPrintable(what.lines.join(u'|') + " / " + what.status + " / " + what.errors.join(u'|')));
+}
+
+// The progress window showing now, if any.
+QProgressDialog* progressWindow() {
+  for (QWidget* widget : QApplication::topLevelWidgets()) {
+    auto* progress = qobject_cast<QProgressDialog*>(widget);
+    if (progress != nullptr && progress->isVisible()) return progress;
+  }
+  return nullptr;
+}
+
+// Hands the progress window to `answer` the first time one shows during the next load; the window
+// lets timers run while it paints.
+class WhenProgressShows {
+ public:
+  explicit WhenProgressShows(std::function<void(QProgressDialog&)> answer) : answer_(std::move(answer)) {
+    QObject::connect(&poll_, &QTimer::timeout, [this] {
+      QProgressDialog* progress = progressWindow();
+      if (progress == nullptr) return;
+      poll_.stop();
+      answered_ = true;
+      answer_(*progress);
+    });
+    poll_.start(0);
+  }
+  bool answered() const { return answered_; }
+
+ private:
+  std::function<void(QProgressDialog&)> answer_;
+  QTimer poll_;
+  bool answered_ = false;
+};
+
+void clickCancel(QProgressDialog& progress) {
+  auto* cancel = progress.findChild<QPushButton*>();
+  QVERIFY(cancel != nullptr);
+  QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+}
+
+void pressCtrlO(TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier); }
+
+// Drags `file` over `target` and drops it there, as the window system delivers a drop.
+bool dropFile(QWidget* target, const QString& file) {
+  QMimeData data;
+  data.setUrls({QUrl::fromLocalFile(file)});
+  data.setText(file);
+  const QPoint at(target->width() / 2, target->height() / 2);
+  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &enter);
+  if (!enter.isAccepted()) return false;
+  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &move);
+  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  QApplication::sendEvent(target, &drop);
+  return drop.isAccepted();
+}
+
+}  // namespace
+
+class OpeningListsTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // The same load, the same errors and the same window as when the file is chosen in the dialog.
+  void aFileNamedAtStartIsOpenedAsIfChosenInTheDialog_data() {
+    QTest::addColumn<QString>("name");
+    QTest::newRow("a spell list") << "spells.txt";
+    QTest::newRow("a missing file") << "no such spells.txt";
+    QTest::newRow("a folder") << ".";
+  }
+  void aFileNamedAtStartIsOpenedAsIfChosenInTheDialog() {
+    QFETCH(QString, name);
+    const SpellFile file;
+    const QString path = file.pathOf(name);
+
+    ScriptedOpenFileDialog chosen(path);
+    RecordingErrorBox chosenErrors;
+    TSpellfm viaDialog(chosen, chosenErrors);
+
+    ScriptedOpenFileDialog unused(std::nullopt);
+    RecordingErrorBox namedErrors;
+    TSpellfm named(unused, namedErrors, ui::LoadProgressWindow::kDelay, pathBytes(path));
+    QVERIFY(unused.asked.empty());
+    QVERIFY(!named.startCancelled());
+    QCOMPARE(seen(named, namedErrors), seen(viaDialog, chosenErrors));
+
+    // And afterwards the window searches the same lines.
+    for (TSpellfm* window : {&viaDialog, &named}) QTest::mouseClick(window->Button1, Qt::LeftButton);
+    QCOMPARE(seen(named, namedErrors), seen(viaDialog, chosenErrors));
+  }
+
+  void theProgramOpensAFileNamedAtStartWithoutAsking() {
+    const SpellFile file;
+    ScriptedOpenFileDialog dialog(std::nullopt);
+    RecordingErrorBox errorBox;
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+      for (QWidget* top : QApplication::topLevelWidgets()) {
+        if (auto* window = qobject_cast<TSpellfm*>(top); window != nullptr && window->isVisible()) {
+          shown = resultLines(*window);
+          window->close();
+        }
+      }
+    });
+    QCOMPARE(runProgram(dialog, errorBox, pathBytes(file.path())), 0);
+    QVERIFY(dialog.asked.empty());
+    QCOMPARE(shown, linesOf(kSpells));
+    QVERIFY(errorBox.shown.empty());
+  }
+
+  // The name is taken as the file system spells it, also where that is no UTF-8.
+  void aFileNamedAtStartOpensWhateverTheBytesOfItsName() {
+    const SpellFile file;
+    const QByteArray name = pathBytes(QFileInfo(file.path()).absolutePath()) + "/caf\xe9 spells.txt";
+    const int out = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    QVERIFY(out >= 0);
+    QCOMPARE(::write(out, kOtherSpells.constData(), kOtherSpells.size()), ssize_t(kOtherSpells.size()));
+    ::close(out);
+    ScriptedOpenFileDialog unused(std::nullopt);
+    RecordingErrorBox errorBox;
+    TSpellfm window(unused, errorBox, ui::LoadProgressWindow::kDelay, name);
+    QVERIFY(errorBox.shown.empty());
+    QCOMPARE(resultLines(window), linesOf(kOtherSpells));
+    ::unlink(name.constData());
+  }
+
+  void ctrlOShowsTheChosenListInPlaceOfTheCurrentOne() {
+    WindowFixture started;
+    started.show();
+    writeFile(started.path("other.txt"), kOtherSpells);
+    started.dialog().answerFromNowOn(started.path("other.txt"));
+    pressCtrlO(started.window());
+    QCOMPARE(started.dialog().asked.size(), std::size_t{2});
+    const ui::OpenFileSettings& asked = started.dialog().asked.back();
+    QCOMPARE(asked.title, QStringLiteral("Select the spell list"));
+    QCOMPARE(asked.filter, QStringLiteral("*.txt"));
+    QCOMPARE(asked.defaultSuffix, QStringLiteral("txt"));
+    QCOMPARE(resultLines(started.window()), linesOf(kOtherSpells));
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("Statuspanel"));
+    QVERIFY(started.errorBox().shown.empty());
+
+    // The search now reads the new list.
+    QTest::keyClicks(started->NameEdit, "fire");
+    QTest::mouseClick(started->Button1, Qt::LeftButton);
+    QCOMPARE(resultLines(started.window()), QStringList{"Fire Whip,18,ElFi"});
+  }
+
+  void withAutoUpdateTheCurrentSearchRunsOnTheNewListAtOnce() {
+    WindowFixture started;
+    started.show();
+    clickCaption(started->cbAutoUpdate);
+    QTest::keyClicks(started->NameEdit, "fire");
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 2 hits"));
+    writeFile(started.path("other.txt"), kOtherSpells);
+    started.dialog().answerFromNowOn(started.path("other.txt"));
+    pressCtrlO(started.window());
+    QCOMPARE(resultLines(started.window()), QStringList{"Fire Whip,18,ElFi"});
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 1 hits"));
+  }
+
+  void cancellingCtrlOKeepsTheCurrentList() {
+    WindowFixture started;
+    started.show();
+    started.dialog().answerFromNowOn(std::nullopt);
+    pressCtrlO(started.window());
+    QCOMPARE(started.dialog().asked.size(), std::size_t{2});
+    QCOMPARE(resultLines(started.window()), linesOf(kSpells));
+    QVERIFY(started.errorBox().shown.empty());
+  }
+
+  void aFailedLoadKeepsTheCurrentListAndSaysWhy() {
+    WindowFixture started;
+    started.show();
+    clickCaption(started->cbAutoUpdate);
+    QTest::keyClicks(started->NameEdit, "fire");
+    started.dialog().answerFromNowOn(started.path("missing.txt"));
+    pressCtrlO(started.window());
+    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+    QCOMPARE(started.errorBox().shown.front().text, "Cannot open file " + started.path("missing.txt") + ".");
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 2 hits"));
+    QTest::keyClick(started->NameEdit, Qt::Key_Backspace);
+    QCOMPARE(resultLines(started.window()), (QStringList{"Fireball,12,ElFi Co", "Wildfire,30,ElFi Pm"}));
+  }
+
+  void aFileDroppedOnTheWindowLoadsTheSameWay_data() {
+    QTest::addColumn<QString>("target");
+    QTest::newRow("the window") << "Spellfm";
+    QTest::newRow("the results area") << "ResultsMemo";
+    QTest::newRow("the name edit") << "NameEdit";
+  }
+  void aFileDroppedOnTheWindowLoadsTheSameWay() {
+    QFETCH(QString, target);
+    WindowFixture started;
+    started.show();
+    clickCaption(started->cbAutoUpdate);
+    QTest::keyClicks(started->NameEdit, "f");
+    writeFile(started.path("other.txt"), kOtherSpells);
+    QWidget* on = target == "Spellfm" ? &started.window() : started->findChild<QWidget*>(target);
+    QVERIFY(on != nullptr);
+    QVERIFY(dropFile(on, started.path("other.txt")));
+    QCOMPARE(resultLines(started.window()), (QStringList{"Fire Whip,18,ElFi", "Frost Lance,25,ElWa"}));
+    QCOMPARE(started->NameEdit->text(), QStringLiteral("f"));
+    QVERIFY(started.errorBox().shown.empty());
+  }
+
+  void aDroppedFileThatFailsKeepsTheCurrentList() {
+    WindowFixture started;
+    started.show();
+    QVERIFY(dropFile(&started.window(), started.path("missing.txt")));
+    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+    QCOMPARE(started.errorBox().shown.front().text, "Cannot open file " + started.path("missing.txt") + ".");
+    QCOMPARE(resultLines(started.window()), linesOf(kSpells));
+  }
+
+  // At start a cancelled load asks again; the dialog's Cancel then ends as usual.
+  void aLoadCancelledAtStartBringsTheDialogBack_data() {
+    QTest::addColumn<bool>("byClosing");
+    QTest::newRow("its Cancel button") << false;
+    QTest::newRow("closing the progress window") << true;
+  }
+  void aLoadCancelledAtStartBringsTheDialogBack() {
+    QFETCH(bool, byClosing);
+    const SpellFile file;
+    ScriptedOpenFileDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    const WhenProgressShows cancel([&](QProgressDialog& progress) {
+      dialog.answerFromNowOn(std::nullopt);
+      if (byClosing) {
+        progress.close();
+      } else {
+        clickCancel(progress);
+      }
+    });
+    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
+    QVERIFY(cancel.answered());
+    QCOMPARE(dialog.asked.size(), std::size_t{2});
+    QVERIFY(window.startCancelled());
+    QVERIFY(errorBox.shown.empty());
+    QVERIFY(progressWindow() == nullptr);
+  }
+
+  void aFileNamedAtStartWhoseLoadIsCancelledBringsTheDialog() {
+    const SpellFile file;
+    writeFile(file.pathOf("other.txt"), kOtherSpells);
+    ScriptedOpenFileDialog dialog(file.pathOf("other.txt"));
+    RecordingErrorBox errorBox;
+    std::optional<WhenProgressShows> cancel;
+    cancel.emplace([&](QProgressDialog& progress) { clickCancel(progress); });
+    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0), pathBytes(file.path()));
+    QVERIFY(cancel->answered());
+    QCOMPARE(dialog.asked.size(), std::size_t{1});
+    QVERIFY(!window.startCancelled());
+    QCOMPARE(resultLines(window), linesOf(kOtherSpells));
+  }
+
+  void aLaterLoadCancelledKeepsTheCurrentList() {
+    const SpellFile file;
+    writeFile(file.pathOf("other.txt"), kOtherSpells);
+    ScriptedOpenFileDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialog.answerFromNowOn(file.pathOf("other.txt"));
+    const WhenProgressShows cancel(clickCancel);
+    pressCtrlO(window);
+    QVERIFY(cancel.answered());
+    QCOMPARE(dialog.asked.size(), std::size_t{2});
+    QCOMPARE(resultLines(window), linesOf(kSpells));
+    QVERIFY(errorBox.shown.empty());
+  }
+
+  // While a list loads, the window is whole and takes no input: only the progress window does.
+  void whileAListLoadsOnlyTheProgressWindowTakesInput() {
+    const SpellFile file;
+    writeFile(file.pathOf("other.txt"), kOtherSpells);
+    ScriptedOpenFileDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialog.answerFromNowOn(file.pathOf("other.txt"));
+    QStringList linesWhileLoading;
+    const WhenProgressShows tryTheWindow([&](QProgressDialog&) {
+      QTest::keyClicks(window.NameEdit, "fire");
+      QTest::mouseClick(window.Button1, Qt::LeftButton);
+      pressCtrlO(window);
+      dropFile(&window, file.path());
+      linesWhileLoading = resultLines(window);
+    });
+    pressCtrlO(window);
+    QVERIFY(tryTheWindow.answered());
+    QCOMPARE(linesWhileLoading, linesOf(kSpells));
+    QCOMPARE(dialog.asked.size(), std::size_t{2});
+    QVERIFY(window.NameEdit->text().isEmpty());
+    QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
+    QCOMPARE(resultLines(window), linesOf(kOtherSpells));
+  }
+};
+
+QUORVANE_WINDOW_TEST_MAIN(OpeningListsTest)
+#include "opening_lists_test.moc"

@@ -1,0 +1,96 @@
+// A search that waits for its order, worked out on worker threads after a load, shows that it
+// waits, and a close meanwhile ends it at once.
+
+#include <sched.h>
+
+#include <QApplication>
+#include <QLabel>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <QTimer>
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "ui/panel.h"
+#include "ui/radio_group.h"
+#include "window_fixture.h"
+#include "window_test_main.h"
+
+using namespace quorvane;
+using namespace quorvane::test;
+
+namespace {
+
+// Lines enough that their points order, worked out after the alphabetical one on the one core the
+// test has, is not ready for a while after the load ends.
+constexpr int kLines = 500'000;
+
+QByteArray manySpells() {
+  std::string spells;
+  for (int line = 0; line < kLines; ++line) {
+    spells +=
+        "Spell " + std::to_string(std::int64_t{line} * 7919 % kLines) + ',' + std::to_string(line % 200) + ",al\n";
+  }
+  return QByteArray::fromStdString(spells);
+}
+
+// The text of the window that shows a wait, or nothing when none shows.
+QString waitShown() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    auto* wait = qobject_cast<QProgressDialog*>(top);
+    if (wait != nullptr && wait->isVisible()) return wait->findChild<QLabel*>()->text();
+  }
+  return {};
+}
+
+}  // namespace
+
+class OrderWaitTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // As under `taskset -c 0`: the orders' threads share one core.
+  void initTestCase() {
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(sched_getcpu(), &one);
+    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
+  }
+
+  void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt_data() {
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QString>("status");
+    QTest::newRow("the order comes") << false << "There were 500000 hits";
+    QTest::newRow("the window is closed meanwhile") << true << "Statuspanel";
+  }
+  void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt() {
+    QFETCH(bool, closed);
+    QFETCH(QString, status);
+    const SpellFile file(manySpells());
+    ScriptedOpenFileDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    // Every wait shows at once.
+    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    clickCaption(window.SortBy->item(1));
+
+    QString seen;
+    QTimer::singleShot(0, [&] {
+      seen = waitShown();
+      if (closed) window.close();
+    });
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QCOMPARE(seen, QStringLiteral("Sorting the spells by points"));
+    QCOMPARE(waitShown(), QString());
+    QCOMPARE(window.isVisible(), !closed);
+    QCOMPARE(window.Statuspanel->text(), status);
+    QVERIFY(errorBox.shown.empty());
+  }
+};
+
+QUORVANE_WINDOW_TEST_MAIN(OrderWaitTest)
+#include "order_wait_test.moc"
