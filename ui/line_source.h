@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <algorithm>
 
 namespace quorvane::ui {
 
@@ -17,6 +18,14 @@ class LineSource {
     qsizetype length = 0;
     for (qsizetype index = first; index < end; ++index) length += line(index).size();
     return length;
+  }
+  // lengthOf() of `count` runs of `stride` lines from `first`, written to `lengths`, one a run;
+  // runs end at the last line. A source may answer many runs at once faster than one by one.
+  virtual void runLengths(qsizetype first, qsizetype stride, qsizetype count, qsizetype* lengths) const {
+    for (qsizetype run = 0; run < count; ++run) {
+      const qsizetype from = std::min(first + run * stride, lineCount());
+      lengths[run] = lengthOf(from, std::min(from + stride, lineCount()));
+    }
   }
 };
 

@@ -1,10 +1,20 @@
 #include "window/hit_lines_source.h"
 
+#include <algorithm>
 #include <string>
+#include <system_error>
+#include <thread>
+#include <vector>
 
 #include "quorvane/encoding.h"
 
 namespace quorvane {
+
+namespace {
+
+constexpr std::size_t kMaxThreads = 8;
+
+}  // namespace
 
 HitLinesSource::HitLinesSource(std::shared_ptr<const Search> search, HitLines hits)
     : search_(std::move(search)), hits_(std::move(hits)) {}
@@ -37,6 +47,28 @@ qsizetype HitLinesSource::lengthOf(qsizetype first, qsizetype end) const {
     }
   }
   return static_cast<qsizetype>(length);
+}
+
+void HitLinesSource::runLengths(qsizetype first, qsizetype stride, qsizetype count, qsizetype* lengths) const {
+  constexpr qsizetype kLinesForAThread = 1 << 16;
+  const auto threads = static_cast<qsizetype>(
+      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, static_cast<std::size_t>(kMaxThreads)));
+  const qsizetype pieces = std::clamp<qsizetype>(count * stride / kLinesForAThread, 1, threads);
+  const qsizetype runsPerPiece = (count + pieces - 1) / pieces;
+  const auto piece = [&](qsizetype index) {
+    const qsizetype begin = index * runsPerPiece;
+    LineSource::runLengths(first + begin * stride, stride,
+                           std::max<qsizetype>(std::min(runsPerPiece, count - begin), 0), lengths + begin);
+  };
+  std::vector<std::jthread> helpers;
+  qsizetype started = 1;
+  try {
+    for (; started < pieces; ++started) helpers.emplace_back(piece, started);
+  } catch (const std::system_error&) {
+    // Under a limit on threads the pieces no thread took are done here.
+  }
+  for (qsizetype index = started; index < pieces; ++index) piece(index);
+  piece(0);
 }
 
 }  // namespace quorvane

@@ -49,6 +49,28 @@ class HitLinesSourceTest : public QObject {
       QCOMPARE(source.lengthOf(1, 1), 0);
     }
   }
+
+  // Many runs at once, split over threads, are the runs one by one, the last one short.
+  void runLengthsOfManyHitsAreThoseOfEachRun() {
+    QByteArray spells;
+    for (int line = 0; line < 300'000; ++line) {
+      spells += "Spell " + QByteArray(line % 7, 'x') + QByteArray::number(line) + ",1,a\n";
+    }
+    auto search = std::make_shared<Search>();
+    search->loadBytes(spells.toStdString());
+    const HitLinesSource source(search, search->RunSearch({}));
+    QCOMPARE(source.lineCount(), 300'000);
+    constexpr qsizetype kStride = 64;
+    const qsizetype count = (source.lineCount() - 10) / kStride + 2;
+    std::vector<qsizetype> lengths(static_cast<std::size_t>(count), -1);
+    source.runLengths(10, kStride, count, lengths.data());
+    for (qsizetype run = 0; run < count; ++run) {
+      const qsizetype from = std::min(10 + run * kStride, source.lineCount());
+      QCOMPARE(lengths[static_cast<std::size_t>(run)],
+               source.lengthOf(from, std::min(from + kStride, source.lineCount())));
+    }
+    QCOMPARE(lengths.back(), 0);
+  }
 };
 
 }  // namespace

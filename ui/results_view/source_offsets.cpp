@@ -9,11 +9,17 @@ void SourceOffsets::reset(const LineSource* source) {
   checkpoints_.assign(1, 0);
 }
 
+// Every checkpoint missing up to `index` is asked of the source in one go.
 void SourceOffsets::reach(qsizetype index) {
-  while (static_cast<qsizetype>(checkpoints_.size()) <= index) {
-    const qsizetype from = (static_cast<qsizetype>(checkpoints_.size()) - 1) * kStride;
-    const qsizetype to = std::min(from + kStride, source_->lineCount());
-    checkpoints_.push_back(checkpoints_.back() + spans(from, to));
+  const auto known = static_cast<qsizetype>(checkpoints_.size()) - 1;
+  if (index <= known) return;
+  const qsizetype from = known * kStride;
+  std::vector<qsizetype> lengths(static_cast<std::size_t>(index - known));
+  source_->runLengths(from, kStride, index - known, lengths.data());
+  for (qsizetype run = 0; run < index - known; ++run) {
+    const qsizetype runStart = std::min(from + run * kStride, source_->lineCount());
+    const qsizetype lineBreaks = std::min(runStart + kStride, source_->lineCount()) - runStart;
+    checkpoints_.push_back(checkpoints_.back() + lengths[static_cast<std::size_t>(run)] + lineBreaks);
   }
 }
 
