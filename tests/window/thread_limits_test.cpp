@@ -98,8 +98,9 @@ class ThreadLimitsTest : public QObject {
         QVERIFY2(told.contains(QStringLiteral("Quorvane cannot start: it needs ")), qPrintable(told));
         return;
       }
-      if (const QString dialog = dialogWindow(); !dialog.isEmpty()) {
-        QCOMPARE(xdotool({"key", "--window", dialog, "Escape"}).exitCode(), 0);
+      // A dialog that is still being mapped may refuse the key: it is asked again.
+      if (const QString dialog = dialogWindow();
+          !dialog.isEmpty() && xdotool({"key", "--window", dialog, "Escape"}).code == 0) {
         QVERIFY2(program.waitForFinished(10'000), "the program did not end after Escape");
         QCOMPARE(program.exitStatus(), QProcess::NormalExit);
         QCOMPARE(program.exitCode(), 0);
@@ -129,7 +130,7 @@ class ThreadLimitsTest : public QObject {
   }
   // The window of the open-file dialog, or nothing when it does not show.
   QString dialogWindow() {
-    const Finished found = xdotool({"search", "--name", "^Select the spell list$"});
+    const Finished found = xdotool({"search", "--onlyvisible", "--name", "^Select the spell list$"});
     return found.code == 0 ? found.output.section(u'\n', 0, 0) : QString();
   }
 
