@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "process_memory.h"
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
 #include "quorvane/spell_lines.h"
@@ -50,6 +51,45 @@ Search& preparedSearch(std::int64_t lineCount) {
   }
   return *found->second;
 }
+
+constexpr std::int64_t kTenMillion = 10'000'000;
+
+// Criteria that let every line through: no name filter, no codes, and bounds around every points
+// value.
+SearchCriteria everyLine(SortOrder order) {
+  SearchCriteria criteria;
+  criteria.lowest = std::numeric_limits<std::int32_t>::min();
+  criteria.highest = std::numeric_limits<std::int32_t>::max();
+  criteria.order = order;
+  return criteria;
+}
+
+// The memory a search of 10,000,000 lines takes from its load, through both orders, to a search
+// listing every line, against the file's size: at its peak, and what stays resident once the
+// orders are worked out. Run first, before other benchmarks have grown the heap.
+void BM_MemoryAtTenMillion(benchmark::State& state) {
+  const std::string& file = spellFile(kTenMillion);
+  double peak = 0;
+  double resident = 0;
+  for (auto _ : state) {
+    quorvane::bench::resetPeakMemory();
+    const double before = quorvane::bench::residentBytes();
+    Search search(Collation::forUserLocale(), 4);
+    search.loadBytes(file);
+    search.order(SortOrder::Alphabetical);
+    search.order(SortOrder::Points);
+    resident = quorvane::bench::residentBytes() - before;
+    benchmark::DoNotOptimize(search.RunSearch(everyLine(SortOrder::Alphabetical)).lines.data());
+    peak = quorvane::bench::peakResidentBytes() - before;
+  }
+  const auto fileBytes = static_cast<double>(file.size());
+  state.counters["file_MB"] = fileBytes / (1 << 20);
+  state.counters["peak/file"] = peak / fileBytes;
+  state.counters["target_peak/file"] = 2.5;
+  state.counters["resident_after_load/file"] = resident / fileBytes;
+  state.counters["target_resident_after_load/file"] = 2;
+}
+BENCHMARK(BM_MemoryAtTenMillion)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Timed on the wall clock, since searches and orders are split over threads.
 void fileSizes(benchmark::internal::Benchmark* benchmark) {
@@ -91,12 +131,9 @@ void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
       benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Every line is a hit: no name filter, no codes, and bounds around every points value.
+// Every line is a hit.
 void searchEveryLine(benchmark::State& state, SortOrder order) {
-  SearchCriteria criteria;
-  criteria.lowest = std::numeric_limits<std::int32_t>::min();
-  criteria.highest = std::numeric_limits<std::int32_t>::max();
-  criteria.order = order;
+  const SearchCriteria criteria = everyLine(order);
   runSearches(state, criteria);
   Search& search = preparedSearch(state.range(0));
   const HitLines hits = search.RunSearch(criteria);
@@ -132,7 +169,7 @@ void orderOnce(benchmark::State& state, SortOrder sortOrder) {
         quorvane::sortLines(lines, sortOrder, collation, static_cast<std::size_t>(state.range(1)), abandoned).data());
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["target_ms_4_threads"] = 300;
+  state.counters["target_ms_4_threads_at_1M"] = 100;
 }
 
 void orderArguments(benchmark::internal::Benchmark* benchmark) {
@@ -160,9 +197,9 @@ void BM_FirstSearchAfterLoad(benchmark::State& state) {
     search.reset();
     state.ResumeTiming();
   }
-  state.counters["target_ms"] = 500;
+  state.counters["target_ms"] = state.range(0) < kTenMillion ? 150 : 1000;
 }
-BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes);
+BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes)->Arg(kTenMillion);
 
 }  // namespace
 
