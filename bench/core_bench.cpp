@@ -145,7 +145,7 @@ void searchEveryLine(benchmark::State& state, SortOrder order) {
 }
 
 void BM_SearchAll(benchmark::State& state) { searchEveryLine(state, SortOrder::Alphabetical); }
-BENCHMARK(BM_SearchAll)->Apply(fileSizes);
+BENCHMARK(BM_SearchAll)->Apply(fileSizes)->Arg(kTenMillion);
 
 void BM_SearchAllPoints(benchmark::State& state) { searchEveryLine(state, SortOrder::Points); }
 BENCHMARK(BM_SearchAllPoints)->Apply(fileSizes);
@@ -156,7 +156,7 @@ void BM_SearchNarrow(benchmark::State& state) {
   criteria.tickedCodes = {"ne", "Su"};
   runSearches(state, criteria);
 }
-BENCHMARK(BM_SearchNarrow)->Apply(fileSizes);
+BENCHMARK(BM_SearchNarrow)->Apply(fileSizes)->Arg(kTenMillion);
 
 // Times working out one order of all lines of a loaded file on a number of threads.
 void orderOnce(benchmark::State& state, SortOrder sortOrder) {
