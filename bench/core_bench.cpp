@@ -116,11 +116,15 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Apply(fileSizes);
 
-void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
+// Times searches for `criteria`, each after an untimed one for `before`. As in the window, the
+// hits shown are let go only once the next search has found its own.
+void runSearches(benchmark::State& state, const SearchCriteria& criteria, const SearchCriteria& before) {
   Search& search = preparedSearch(state.range(0));
-  // As in the window, the hits shown are let go only once the next search has found its own.
   HitLines shown = search.RunSearch(criteria);
   for (auto _ : state) {
+    state.PauseTiming();
+    shown = search.RunSearch(before);
+    state.ResumeTiming();
     HitLines found = search.RunSearch(criteria);
     benchmark::DoNotOptimize(found.lines.data());
     shown = std::move(found);
@@ -131,10 +135,17 @@ void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
       benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
+// The same criteria but for the upper bound: a search for the one after one for the other tests
+// every line.
+SearchCriteria withOtherBound(SearchCriteria criteria) {
+  --criteria.highest;
+  return criteria;
+}
+
 // Every line is a hit.
 void searchEveryLine(benchmark::State& state, SortOrder order) {
   const SearchCriteria criteria = everyLine(order);
-  runSearches(state, criteria);
+  runSearches(state, criteria, withOtherBound(criteria));
   Search& search = preparedSearch(state.range(0));
   const HitLines hits = search.RunSearch(criteria);
   if (hits.count() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("not every line was a hit");
@@ -154,9 +165,19 @@ void BM_SearchNarrow(benchmark::State& state) {
   SearchCriteria criteria;
   criteria.name = u"fire";
   criteria.tickedCodes = {"ne", "Su"};
-  runSearches(state, criteria);
+  runSearches(state, criteria, withOtherBound(criteria));
 }
 BENCHMARK(BM_SearchNarrow)->Apply(fileSizes)->Arg(kTenMillion);
+
+// One more character typed: "fir" becomes "fire", and the search looks only at the hits of "fir".
+void BM_SearchTypedOn(benchmark::State& state) {
+  SearchCriteria criteria;
+  criteria.name = u"fire";
+  SearchCriteria before = criteria;
+  before.name = u"fir";
+  runSearches(state, criteria, before);
+}
+BENCHMARK(BM_SearchTypedOn)->Apply(fileSizes)->Arg(kTenMillion);
 
 // Times working out one order of all lines of a loaded file on a number of threads.
 void orderOnce(benchmark::State& state, SortOrder sortOrder) {
