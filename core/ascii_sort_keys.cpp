@@ -3,6 +3,7 @@
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -114,17 +115,25 @@ bool AsciiSortKeys::isAscii(std::string_view text) {
 }
 
 void AsciiSortKeys::append(std::string_view text, std::string& key) const {
+  // Written in place, each weight as four bytes of which only its own are kept: at most four
+  // bytes a character, the separator, and a byte for each run of secondary weights.
+  const std::size_t start = key.size();
+  key.resize(start + 4 * text.size() + 2 + text.size() / kCommonSecondaryMaxRun + 1);
+  char* out = key.data() + start;
   std::size_t weights = 0;
   for (const char c : text) {
     const Primary& primary = primaries_[static_cast<unsigned char>(c)];
-    key.append(primary.bytes.data(), primary.size);
+    std::memcpy(out, primary.bytes.data(), primary.bytes.size());
+    out += primary.size;
     weights += primary.size != 0;
   }
-  key.push_back(kLevelSeparator);
-  if (weights == 0) return;
-  std::size_t more = weights - 1;
-  for (; more >= kCommonSecondaryMaxRun; more -= kCommonSecondaryMaxRun) key.push_back(kCommonSecondaryRun);
-  key.push_back(static_cast<char>(kCommonSecondary + more));
+  *out++ = kLevelSeparator;
+  if (weights > 0) {
+    std::size_t more = weights - 1;
+    for (; more >= kCommonSecondaryMaxRun; more -= kCommonSecondaryMaxRun) *out++ = kCommonSecondaryRun;
+    *out++ = static_cast<char>(kCommonSecondary + more);
+  }
+  key.resize(static_cast<std::size_t>(out - key.data()));
 }
 
 }  // namespace quorvane
