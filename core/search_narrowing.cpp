@@ -6,6 +6,22 @@
 #include "quorvane/text.h"
 
 namespace quorvane {
+namespace {
+
+// Whether the short `name`, read with A-Z as a-z, holds the lowercased, non-empty `filter`: a
+// start at a time, which for a name beats setting up a scan of blocks.
+bool nameHolds(std::string_view name, std::string_view filter) {
+  if (filter.size() > name.size()) return false;
+  for (std::size_t at = 0; at <= name.size() - filter.size(); ++at) {
+    if (scan_detail::lowered(name[at]) == filter[0] &&
+        scan_detail::sameLowered(name.data() + at + 1, filter.data() + 1, filter.size() - 1)) {
+      return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace
 
 bool Search::narrowsFlagged(const SearchCriteria& criteria, std::string_view nameFilter) const {
   return flagged_ && nameFilter.find(flagged_->nameFilter) != std::string_view::npos &&
@@ -31,7 +47,7 @@ void Search::unflagNamesWithout(std::string_view nameFilter, std::size_t firstWo
     fetchNames(word + kWordsAhead);
     std::uint64_t kept = 0;
     flaggedLinesOf(word, [&](std::size_t line) {
-      const bool holds = findLowercased(spellLines_.name(line), nameFilter, 0) != std::string_view::npos;
+      const bool holds = nameFilter.empty() || nameHolds(spellLines_.name(line), nameFilter);
       kept |= std::uint64_t{holds} << (line % 64);
     });
     isHit_[word] = kept;
