@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "process_memory.h"
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
 #include "quorvane/spell_lines.h"
@@ -51,6 +52,45 @@ Search& preparedSearch(std::int64_t lineCount) {
   return *found->second;
 }
 
+constexpr std::int64_t kTenMillion = 10'000'000;
+
+// Criteria that let every line through: no name filter, no codes, and bounds around every points
+// value.
+SearchCriteria everyLine(SortOrder order) {
+  SearchCriteria criteria;
+  criteria.lowest = std::numeric_limits<std::int32_t>::min();
+  criteria.highest = std::numeric_limits<std::int32_t>::max();
+  criteria.order = order;
+  return criteria;
+}
+
+// The memory a search of 10,000,000 lines takes from its load, through both orders, to a search
+// listing every line, against the file's size: at its peak, and what stays resident once the
+// orders are worked out. Run first, before other benchmarks have grown the heap.
+void BM_MemoryAtTenMillion(benchmark::State& state) {
+  const std::string& file = spellFile(kTenMillion);
+  double peak = 0;
+  double resident = 0;
+  for (auto _ : state) {
+    quorvane::bench::resetPeakMemory();
+    const double before = quorvane::bench::residentBytes();
+    Search search(Collation::forUserLocale(), 4);
+    search.loadBytes(file);
+    search.order(SortOrder::Alphabetical);
+    search.order(SortOrder::Points);
+    resident = quorvane::bench::residentBytes() - before;
+    benchmark::DoNotOptimize(search.RunSearch(everyLine(SortOrder::Alphabetical)).lines.data());
+    peak = quorvane::bench::peakResidentBytes() - before;
+  }
+  const auto fileBytes = static_cast<double>(file.size());
+  state.counters["file_MB"] = fileBytes / (1 << 20);
+  state.counters["peak/file"] = peak / fileBytes;
+  state.counters["target_peak/file"] = 2.5;
+  state.counters["resident_after_load/file"] = resident / fileBytes;
+  state.counters["target_resident_after_load/file"] = 2;
+}
+BENCHMARK(BM_MemoryAtTenMillion)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // Timed on the wall clock, since searches and orders are split over threads.
 void fileSizes(benchmark::internal::Benchmark* benchmark) {
   benchmark->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -76,11 +116,15 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Apply(fileSizes);
 
-void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
+// Times searches for `criteria`, each after an untimed one for `before`. As in the window, the
+// hits shown are let go only once the next search has found its own.
+void runSearches(benchmark::State& state, const SearchCriteria& criteria, const SearchCriteria& before) {
   Search& search = preparedSearch(state.range(0));
-  // As in the window, the hits shown are let go only once the next search has found its own.
   HitLines shown = search.RunSearch(criteria);
   for (auto _ : state) {
+    state.PauseTiming();
+    shown = search.RunSearch(before);
+    state.ResumeTiming();
     HitLines found = search.RunSearch(criteria);
     benchmark::DoNotOptimize(found.lines.data());
     shown = std::move(found);
@@ -91,13 +135,17 @@ void runSearches(benchmark::State& state, const SearchCriteria& criteria) {
       benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
 }
 
-// Every line is a hit: no name filter, no codes, and bounds around every points value.
+// The same criteria but for the upper bound: a search for the one after one for the other tests
+// every line.
+SearchCriteria withOtherBound(SearchCriteria criteria) {
+  --criteria.highest;
+  return criteria;
+}
+
+// Every line is a hit.
 void searchEveryLine(benchmark::State& state, SortOrder order) {
-  SearchCriteria criteria;
-  criteria.lowest = std::numeric_limits<std::int32_t>::min();
-  criteria.highest = std::numeric_limits<std::int32_t>::max();
-  criteria.order = order;
-  runSearches(state, criteria);
+  const SearchCriteria criteria = everyLine(order);
+  runSearches(state, criteria, withOtherBound(criteria));
   Search& search = preparedSearch(state.range(0));
   const HitLines hits = search.RunSearch(criteria);
   if (hits.count() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("not every line was a hit");
@@ -108,7 +156,7 @@ void searchEveryLine(benchmark::State& state, SortOrder order) {
 }
 
 void BM_SearchAll(benchmark::State& state) { searchEveryLine(state, SortOrder::Alphabetical); }
-BENCHMARK(BM_SearchAll)->Apply(fileSizes);
+BENCHMARK(BM_SearchAll)->Apply(fileSizes)->Arg(kTenMillion);
 
 void BM_SearchAllPoints(benchmark::State& state) { searchEveryLine(state, SortOrder::Points); }
 BENCHMARK(BM_SearchAllPoints)->Apply(fileSizes);
@@ -117,9 +165,19 @@ void BM_SearchNarrow(benchmark::State& state) {
   SearchCriteria criteria;
   criteria.name = u"fire";
   criteria.tickedCodes = {"ne", "Su"};
-  runSearches(state, criteria);
+  runSearches(state, criteria, withOtherBound(criteria));
 }
-BENCHMARK(BM_SearchNarrow)->Apply(fileSizes);
+BENCHMARK(BM_SearchNarrow)->Apply(fileSizes)->Arg(kTenMillion);
+
+// One more character typed: "fir" becomes "fire", and the search looks only at the hits of "fir".
+void BM_SearchTypedOn(benchmark::State& state) {
+  SearchCriteria criteria;
+  criteria.name = u"fire";
+  SearchCriteria before = criteria;
+  before.name = u"fir";
+  runSearches(state, criteria, before);
+}
+BENCHMARK(BM_SearchTypedOn)->Apply(fileSizes)->Arg(kTenMillion);
 
 // Times working out one order of all lines of a loaded file on a number of threads.
 void orderOnce(benchmark::State& state, SortOrder sortOrder) {
@@ -132,7 +190,7 @@ void orderOnce(benchmark::State& state, SortOrder sortOrder) {
         quorvane::sortLines(lines, sortOrder, collation, static_cast<std::size_t>(state.range(1)), abandoned).data());
   state.counters["lines/s"] =
       benchmark::Counter(static_cast<double>(state.range(0)), benchmark::Counter::kIsIterationInvariantRate);
-  state.counters["target_ms_4_threads"] = 300;
+  state.counters["target_ms_4_threads_at_1M"] = 100;
 }
 
 void orderArguments(benchmark::internal::Benchmark* benchmark) {
@@ -160,9 +218,9 @@ void BM_FirstSearchAfterLoad(benchmark::State& state) {
     search.reset();
     state.ResumeTiming();
   }
-  state.counters["target_ms"] = 500;
+  state.counters["target_ms"] = state.range(0) < kTenMillion ? 150 : 1000;
 }
-BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes);
+BENCHMARK(BM_FirstSearchAfterLoad)->Apply(fileSizes)->Arg(kTenMillion);
 
 }  // namespace
 

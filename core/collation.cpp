@@ -3,8 +3,12 @@
 #include <unicode/ucol.h>
 #include <unicode/uloc.h>
 
+#include <map>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#include "quorvane/ascii_sort_keys.h"
 
 namespace quorvane {
 namespace {
@@ -15,6 +19,19 @@ bool isPosixLocale(std::string_view locale) { return locale.starts_with("en_US_P
 thread_local std::u16string scratchA;
 thread_local std::u16string scratchB;
 thread_local std::vector<uint8_t> scratchKey(1024);
+
+// The table of ASCII keys of each locale's collator, made the first time the locale is opened.
+std::shared_ptr<const AsciiSortKeys> asciiKeysOf(const std::string& locale, const UCollator* collator) {
+  static std::mutex guard;
+  static std::map<std::string, std::shared_ptr<const AsciiSortKeys>> ofLocale;
+  const std::lock_guard lock(guard);
+  const auto found = ofLocale.find(locale);
+  if (found != ofLocale.end()) return found->second;
+  std::optional<AsciiSortKeys> keys = AsciiSortKeys::of(collator);
+  std::shared_ptr<const AsciiSortKeys> shared = keys ? std::make_shared<const AsciiSortKeys>(*keys) : nullptr;
+  ofLocale.emplace(locale, shared);
+  return shared;
+}
 
 }  // namespace
 
@@ -31,15 +48,20 @@ Collation::Collation(const std::string& locale) : locale_(locale) {
   if (U_FAILURE(status)) throw std::runtime_error("Cannot open the collation for locale " + locale);
   // Secondary strength: accents count, case does not.
   ucol_setStrength(collator_.get(), UCOL_SECONDARY);
+  asciiKeys_ = asciiKeysOf(locale_, collator_.get());
 }
 
-Collation::Collation(const Collation& other) : locale_(other.locale_) {
+Collation::Collation(const Collation& other) : locale_(other.locale_), asciiKeys_(other.asciiKeys_) {
   UErrorCode status = U_ZERO_ERROR;
   collator_.reset(ucol_clone(other.collator_.get(), &status));
   if (U_FAILURE(status)) throw std::runtime_error("Cannot copy the collation for locale " + locale_);
 }
 
 void Collation::appendSortKey(std::string_view text, Encoding encoding, std::string& key) const {
+  if (asciiKeys_ && AsciiSortKeys::isAscii(text)) {
+    asciiKeys_->append(text, key);
+    return;
+  }
   decodeInto(text, encoding, scratchA);
   for (;;) {
     const int32_t needed = ucol_getSortKey(collator_.get(), reinterpret_cast<const UChar*>(scratchA.data()),

@@ -65,9 +65,10 @@ std::uint64_t headAt(const char* bytes) {
   return head;
 }
 
-bool byHeadThenLine(const KeyedLine& a, const KeyedLine& b) {
+// An object rather than a function, so that the sorts call it inline.
+constexpr auto byHeadThenLine = [](const KeyedLine& a, const KeyedLine& b) {
   return a.head != b.head ? a.head < b.head : a.line < b.line;
-}
+};
 
 // Orders keyed lines by their whole keys, then by line number.
 class ByKeyThenLine {

@@ -15,6 +15,7 @@ Search::Search(Collation collation, unsigned threads)
 
 template <typename Load>
 void Search::replaceLines(Load load) {
+  flagged_.reset();
   orders_.reset();
   try {
     load();
@@ -102,10 +103,20 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const std::string nameFilter = lowercase(toFileText(criteria.name, encoding));
   const std::size_t parts = searchThreads();
 
-  isHit_.assign((spellLines_.size() + 63) / 64, 0);
-  const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);
-  searchWorkers_.run(parts,
-                     [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
+  const bool narrowing = narrowsFlagged(criteria, nameFilter);
+  // While they are worked out, the flags are no search's.
+  flagged_.reset();
+  if (narrowing) {
+    const std::vector<std::size_t> wordStarts = partStarts(isHit_.size(), parts, 1);
+    searchWorkers_.run(
+        parts, [&](std::size_t part) { unflagNamesWithout(nameFilter, wordStarts[part], wordStarts[part + 1]); });
+  } else {
+    isHit_.assign((spellLines_.size() + 63) / 64, 0);
+    const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);
+    searchWorkers_.run(
+        parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
+  }
+  flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_};
 
   const std::vector<std::uint32_t>& ordered = order(criteria.order);
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };

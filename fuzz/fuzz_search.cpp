@@ -168,5 +168,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   ready.order(quorvane::SortOrder::Points);
   check(textsOf(ready, ready.RunSearch(criteria)) == firstResults,
         "a search lists the same lines whether its order was ready or still being worked out");
+
+  // One more character typed, as the last one again: a search that looks only at the last hits
+  // finds what the reference does, in the same order as one that starts afresh.
+  criteria.name += criteria.name.empty() ? u'a' : criteria.name.back();
+  const std::vector<std::string> typedOn = searchAndCheck(search, file, criteria, collation);
+  quorvane::Search fresh{quorvane::Collation(locale)};
+  fresh.loadBytes(bytes);
+  check(textsOf(fresh, fresh.RunSearch(criteria)) == typedOn, "a search typed on lists what a fresh one does");
   return 0;
 }

@@ -1,5 +1,5 @@
 // How long the main window takes from a user's action to the repainted window, on generated spell
-// lists of 16,000 to 1,000,000 lines, and the memory it holds with the largest one shown.
+// lists of 16,000 to 10,000,000 lines, and the memory it holds with a list of 1,000,000 lines shown.
 
 #include <benchmark/benchmark.h>
 
@@ -10,6 +10,7 @@
 #include <QRadioButton>
 #include <QTest>
 #include <QWidget>
+#include <chrono>
 #include <map>
 #include <memory>
 
@@ -33,7 +34,12 @@ using quorvane::test::SpellFile;
 void settle() { QApplication::processEvents(); }
 
 void lineCounts(benchmark::internal::Benchmark* benchmark) {
-  benchmark->ArgName("lines")->Arg(16'000)->Arg(100'000)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
+  benchmark->ArgName("lines")
+      ->Arg(16'000)
+      ->Arg(100'000)
+      ->Arg(1'000'000)
+      ->Arg(10'000'000)
+      ->Unit(benchmark::kMillisecond);
 }
 
 // A generated spell file of each size, written once per run.
@@ -115,21 +121,34 @@ void BM_PeakMemory(benchmark::State& state) {
 BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 // Times one keystroke into the name edit, from the key to the repainted window: `timed` is
-// typed with the clock running, `untimed` brings the edit back with it stopped.
+// typed with the clock running, `untimed` brings the edit back with it stopped. At 10,000,000
+// lines it also reports how many times longer the keystroke takes than at 1,000,000, as measured
+// by the same benchmark earlier in the run.
 void timeKeystrokes(benchmark::State& state, const QString& prefix, Qt::Key timed, Qt::Key untimed) {
+  static std::map<Qt::Key, double> msAtOneMillion;  // by the timed key, one a benchmark
   TSpellfm& window = startedWindow(state.range(0)).window();
   window.NameEdit->setText(prefix);
   settle();
+  std::chrono::steady_clock::duration timedTotal{};
   for (auto _ : state) {
+    const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(window.NameEdit, timed);
     settle();
+    timedTotal += std::chrono::steady_clock::now() - start;
     state.PauseTiming();
     state.counters["hits"] = static_cast<double>(window.ResultsMemo->lineCount());
     QTest::keyClick(window.NameEdit, untimed);
     settle();
     state.ResumeTiming();
   }
-  state.counters["target_ms_at_1M"] = 16;
+  state.counters["target_ms"] = 16;
+  const double ms =
+      std::chrono::duration<double, std::milli>(timedTotal).count() / static_cast<double>(state.iterations());
+  if (state.range(0) == 1'000'000) msAtOneMillion[timed] = ms;
+  if (state.range(0) == 10'000'000 && msAtOneMillion.contains(timed)) {
+    state.counters["x_1M"] = ms / msAtOneMillion[timed];
+    state.counters["target_x_1M"] = 3;
+  }
 }
 
 // Backspace turns "x" back into the empty filter: every line a hit.
@@ -156,7 +175,7 @@ void BM_StartUp(benchmark::State& state) {
     started = std::make_unique<StartedWindow>(state.range(0));
   }
   state.counters["shown_lines"] = static_cast<double>(started->window().ResultsMemo->lineCount());
-  state.counters["target_ms_at_1M"] = 400;
+  state.counters["target_ms"] = state.range(0) < 10'000'000 ? 400 : 1000;
 }
 BENCHMARK(BM_StartUp)->Apply(lineCounts);
 

@@ -10,7 +10,10 @@ struct UCollator;
 
 namespace quorvane {
 
-// Case-insensitive, locale-aware ordering of spell file text, through ICU sort keys.
+class AsciiSortKeys;
+
+// Case-insensitive, locale-aware ordering of spell file text, through ICU sort keys. The keys of
+// all-ASCII texts are written from a table made once for each locale, where the locale allows it.
 class Collation {
  public:
   // The collation of the user's locale; the root collation under the C or POSIX locale.
@@ -38,6 +41,7 @@ class Collation {
   };
   std::unique_ptr<UCollator, CollatorCloser> collator_;
   std::string locale_;
+  std::shared_ptr<const AsciiSortKeys> asciiKeys_;  // none where the locale's keys need ICU
 };
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,6 +65,21 @@ class Search {
   // How many threads a search of the loaded lines is split over.
   std::size_t searchThreads() const;
 
+  // What the flags in isHit_ were found for, kept while they hold a whole search's flags.
+  struct Flagged {
+    std::string nameFilter;  // lowercased, in the file's encoding
+    std::int32_t lowest;
+    std::int32_t highest;
+    WantedCategories wanted;
+  };
+  // Whether a search for `nameFilter` with the wanted categories worked out and the criteria's
+  // bounds can only keep some of the lines flagged: the other tests are the same and the name
+  // filter holds the flagged one, so every line whose name holds it is flagged already.
+  bool narrowsFlagged(const SearchCriteria& criteria, std::string_view nameFilter) const;
+  // Unflags the flagged lines of words [firstWord, endWord) of isHit_ whose names do not hold
+  // `nameFilter`.
+  void unflagNamesWithout(std::string_view nameFilter, std::size_t firstWord, std::size_t endWord);
+
   Collation collation_;
   unsigned threads_;
   SpellLines spellLines_;
@@ -71,6 +87,7 @@ class Search {
   WorkerPool searchWorkers_;
   WantedCategories wantedCategories_;
   std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
+  std::optional<Flagged> flagged_;
 };
 
 }  // namespace quorvane

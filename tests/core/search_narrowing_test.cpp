@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "quorvane/search.h"
+
+namespace quorvane {
+namespace {
+
+// Spell lines whose names are made of a few pieces that share letters in both cases, so that
+// every letter typed keeps some of the hits and drops others; names with spaces and with
+// accented letters, points in and out of range, empty and not numbers, and a few codes.
+std::string spellFile(std::uint32_t seed, bool utf8) {
+  const std::vector<std::string> pieces = {"fi", "Re", "ba", "LL", "ir", "e ", "F", "r", utf8 ? "\xC3\xA9" : "\xE9"};
+  const std::vector<std::string> points = {"1", "12", "250", "300", "", "x", "-5", "65535"};
+  const std::vector<std::string> codes = {"al", "ne", "Su", "fi re", "ba"};
+  std::mt19937 random(seed);
+  std::string file;
+  for (int line = 0; line < 3000; ++line) {
+    for (std::size_t n = 1 + random() % 6; n > 0; --n) file += pieces[random() % pieces.size()];
+    if (line % 17 == 0) continue;  // a line of a name alone
+    file += "," + points[random() % points.size()] + ",";
+    for (std::size_t n = random() % 3; n > 0; --n) file += codes[random() % codes.size()] + " ";
+    file += "\n";
+  }
+  return file;
+}
+
+// The hits of a search that has searched nothing before, on a search of its own.
+HitLines freshSearch(const std::string& file, const SearchCriteria& criteria) {
+  Search fresh{Collation("")};
+  fresh.loadBytes(file);
+  return fresh.RunSearch(criteria);
+}
+
+// One step of a user's: a change of the criteria, or of the loaded file.
+struct Step {
+  const char* what;
+  std::function<void(SearchCriteria&, std::string& file)> change;
+};
+
+void type(std::u16string typed, std::vector<Step>& steps) {
+  for (const char16_t c : typed) {
+    steps.push_back({"types a character", [c](SearchCriteria& criteria, std::string&) { criteria.name += c; }});
+  }
+}
+
+void erase(std::size_t count, std::vector<Step>& steps) {
+  for (std::size_t i = 0; i < count; ++i) {
+    steps.push_back({"deletes the last character", [](SearchCriteria& criteria, std::string&) {
+                       if (!criteria.name.empty()) criteria.name.pop_back();
+                     }});
+  }
+}
+
+TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
+  std::vector<Step> steps;
+  type(u"fire b", steps);
+  erase(3, steps);
+  type(u"R", steps);
+  steps.push_back({"lowers the upper bound", [](SearchCriteria& criteria, std::string&) { criteria.highest = 12; }});
+  type(u"e", steps);
+  steps.push_back(
+      {"switches to points order", [](SearchCriteria& criteria, std::string&) { criteria.order = SortOrder::Points; }});
+  erase(6, steps);
+  type(u"ba", steps);
+  steps.push_back({"ticks a code", [](SearchCriteria& criteria, std::string&) { criteria.tickedCodes = {"ne"}; }});
+  type(u"l", steps);
+  steps.push_back({"raises the lower bound", [](SearchCriteria& criteria, std::string&) { criteria.lowest = 5; }});
+  steps.push_back({"hides the categories, whose typed codes count then", [](SearchCriteria& criteria, std::string&) {
+                     criteria.categoriesShown = false;
+                     criteria.typedCodes = u"al";
+                   }});
+  type(u"L", steps);
+  steps.push_back(
+      {"types before the name filter", [](SearchCriteria& criteria, std::string&) { criteria.name.insert(0, u"e"); }});
+  erase(10, steps);
+  type(u"\u00E9", steps);
+  type(u"r,", steps);  // a comma, which no name holds
+  erase(1, steps);
+  steps.push_back({"loads another file", [](SearchCriteria&, std::string& file) { file = spellFile(2, false); }});
+  type(u"e", steps);
+  steps.push_back({"loads a UTF-8 file", [](SearchCriteria&, std::string& file) { file = spellFile(3, true); }});
+  erase(1, steps);
+  type(u"\u00E9", steps);
+  erase(10, steps);
+  type(u"Re", steps);
+  steps.push_back({"shows the categories again, with no code ticked", [](SearchCriteria& criteria, std::string&) {
+                     criteria.categoriesShown = true;
+                     criteria.tickedCodes.clear();
+                   }});
+  type(u"ba", steps);
+  steps.push_back({"searches again unchanged", [](SearchCriteria&, std::string&) {}});
+  type(u"LL", steps);
+
+  std::string file = spellFile(1, false);
+  Search search{Collation("")};
+  search.loadBytes(file);
+  SearchCriteria criteria;
+  std::size_t stepsWithHits = 0;
+  for (std::size_t i = 0; i < steps.size(); ++i) {
+    const std::string loaded = file;
+    steps[i].change(criteria, file);
+    if (file != loaded) search.loadBytes(file);
+    const HitLines found = search.RunSearch(criteria);
+    const HitLines expected = freshSearch(file, criteria);
+    ASSERT_EQ(found.lines, expected.lines) << "step " << i << ", which " << steps[i].what;
+    EXPECT_EQ(found.order, expected.order);
+    stepsWithHits += found.count() > 0;
+  }
+  // Steps that find nothing show little.
+  EXPECT_GE(stepsWithHits, steps.size() * 4 / 5);
+}
+
+}  // namespace
+}  // namespace quorvane
