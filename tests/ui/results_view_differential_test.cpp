@@ -38,6 +38,27 @@ QString spellText() {
   return lines.join(u'\n');
 }
 
+// Lines that read from right to left, in Hebrew and Arabic, and lines that mix both directions,
+// among spell lines that read from left to right; some of each wrap. The first line reads from
+// left to right: before its caret has moved, the plain text edit keeps the column 0 for moving up
+// and down, wherever the caret stands, whereas the view keeps the caret's own column.
+QString bidiText() {
+  return QStringList{
+      QStringLiteral(u"Lt\tElectricity"),
+      QStringLiteral(u"שלום עולם,12,ab"),
+      QStringLiteral(u"Fire אש גדולה, 12,ab"),
+      QStringLiteral(u"كرة النار,12,ElFi Co"),
+      QStringLiteral(u"Wall of Flame, חומת אש ארוכה מאוד שנשברת על פני כמה שורות, 40, ElFi Co Su"),
+      QStringLiteral(u"12, مرحبا بالعالم and more, x"),
+      QStringLiteral(u"جدار النار الطويل جدا الذي يلتف على عدة أسطر في المنطقة,40,ElFi"),
+      QString(),
+      QStringLiteral(u"Bone Ward,8,ne"),
+      QStringLiteral(u"(123) עברית"),
+      QStringLiteral(u"The last line, without a line break"),
+  }
+      .join(u'\n');
+}
+
 struct State {
   QString text;
   int caret = 0;
@@ -345,6 +366,23 @@ class ResultsViewDifferentialTest : public QObject {
     QTest::newRow("click past the end of a line") << text << QStringList{"click 210,8", "click 5,150"};
     QTest::newRow("edits in a one-line text")
         << word << QStringList{"End", "Shift+Ctrl+Left", "Del", "Return", "Backspace", "Ctrl+Z", "Ctrl+Z"};
+    const QString bidi = bidiText();
+    QTest::newRow("right to left: characters") << bidi << QStringList{"Down",  "Right", "Right", "Left", "Left", "Left",
+                                                                      "Right", "End",   "Left",  "Left", "Right"};
+    QTest::newRow("right to left: words")
+        << bidi << QStringList{"Down",      "Home",      "Ctrl+Left", "Ctrl+Left", "Ctrl+Right", "Ctrl+Left",
+                               "Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Ctrl+Right", "Ctrl+Right"};
+    QTest::newRow("right to left: selecting and collapsing")
+        << bidi << QStringList{"Down",       "Home", "Shift+Left",      "Shift+Left",       "Right",     "Shift+Left",
+                               "Shift+Left", "Left", "Ctrl+Shift+Left", "Ctrl+Shift+Right", "Shift+End", "Left",
+                               "Shift+Home", "Right"};
+    QTest::newRow("mixed lines") << bidi << QStringList{"Down",        "Ctrl+Right", "Right",      "Right",
+                                                        "Left",        "Ctrl+Right", "Ctrl+Right", "Ctrl+Left",
+                                                        "Shift+Right", "Left",       "Down",       "Down",
+                                                        "Left",        "Ctrl+Left",  "Home",       "End"};
+    QTest::newRow("across the ends of right-to-left lines")
+        << bidi << QStringList{"Down", "End",  "Left", "Right", "Right", "Down", "Down", "Home", "Right",
+                               "Left", "Down", "Down", "Down",  "End",   "Left", "Up",   "Up"};
     QTest::newRow("an empty text") << QString() << QStringList{"Backspace", "Del",    "'a'",    "Return",
                                                                "Up",        "Ctrl+A", "Ctrl+X", "Ctrl+Z"};
   }
@@ -367,6 +405,20 @@ class ResultsViewDifferentialTest : public QObject {
   void randomSequencesSameAsPlainTextEdit() {
     QFETCH(QStringList, steps);
     playBoth(spellText(), steps);
+  }
+
+  void randomSequencesOnBidiLinesSameAsPlainTextEdit_data() {
+    QTest::addColumn<QStringList>("steps");
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+      std::mt19937 random(seed);
+      QStringList steps;
+      for (int i = 0; i < 40; ++i) steps << randomStep(random);
+      QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << steps;
+    }
+  }
+  void randomSequencesOnBidiLinesSameAsPlainTextEdit() {
+    QFETCH(QStringList, steps);
+    playBoth(bidiText(), steps);
   }
 };
 
