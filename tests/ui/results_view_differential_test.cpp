@@ -188,14 +188,17 @@ class Pair {
   ResultsView* view_ = nullptr;
 };
 
-// Two quirks of the plain text edit's undo that the view does not copy: undoing a paste made at
-// the very start of the text puts the caret at the start of the second line, and in an emptied
-// text a line break typed and undone takes the undo steps before it with it. Sequences skip the
-// steps that would lead there.
-bool leadsToUndoQuirk(const QString& step, const State& state) {
+// Quirks of the plain text edit that the view does not copy: undoing a paste made at the very
+// start of the text puts the caret at the start of the second line; in an emptied text a line
+// break typed and undone takes the undo steps before it with it; and a line break typed over a
+// selection of several lines leaves its scroll range as long as it was, so that it may show
+// nothing but space below the text's end. Sequences skip the steps that would lead there.
+bool leadsToQuirk(const QString& step, const State& state) {
   const bool pasteAtStart = step == u"Ctrl+V" && state.caret == 0 && state.anchor == 0;
   const bool lineBreakInEmptyText = step == u"Return" && state.text.isEmpty();
-  return pasteAtStart || lineBreakInEmptyText;
+  const auto [from, to] = std::minmax(state.caret, state.anchor);
+  const bool lineBreakOverLines = step == u"Return" && state.text.mid(from, to - from).contains(u'\n');
+  return pasteAtStart || lineBreakInEmptyText || lineBreakOverLines;
 }
 
 // Plays the steps on both and fails at the first one after which they differ.
@@ -205,7 +208,7 @@ void playBoth(const QString& text, const QStringList& steps) {
   if (QTest::currentTestFailed()) return;
   QCOMPARE(pair.viewState(), pair.plainState());
   for (qsizetype index = 0; index < steps.size(); ++index) {
-    if (leadsToUndoQuirk(steps.at(index), pair.viewState())) continue;
+    if (leadsToQuirk(steps.at(index), pair.viewState())) continue;
     pair.play(steps.at(index));
     const State view = pair.viewState();
     const State plain = pair.plainState();
@@ -264,6 +267,13 @@ const QStringList kVocabulary{
     "'x.y'",
     "','",
     "'ab cd'",
+    "Ctrl+Up",
+    "Ctrl+Down",
+    "Alt+Up",
+    "Alt+Down",
+    "Meta+Up",
+    "Meta+Down",
+    "Shift+Return",
 };
 
 QString randomStep(std::mt19937& random) {
@@ -366,6 +376,18 @@ class ResultsViewDifferentialTest : public QObject {
     QTest::newRow("click past the end of a line") << text << QStringList{"click 210,8", "click 5,150"};
     QTest::newRow("edits in a one-line text")
         << word << QStringList{"End", "Shift+Ctrl+Left", "Del", "Return", "Backspace", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("up and down with Ctrl, Alt or Meta neither move nor scroll")
+        << text << QStringList{"PgDown",      "Ctrl+Down", "Ctrl+Down",       "Alt+Up",       "Meta+Down",
+                               "Ctrl+Alt+Up", "Ctrl+Up",   "Ctrl+Shift+Down", "Alt+Shift+Up", "Ctrl+End",
+                               "Ctrl+Down",   "Alt+Down",  "Meta+Down"};
+    QTest::newRow("shift+return breaks the line on screen, undone with what follows")
+        << text
+        << QStringList{"Right",  "Shift+Return", "'xy'",      "Ctrl+Z", "Ctrl+Shift+Z", "Up",           "End",
+                       "Down",   "Home",         "Backspace", "Ctrl+Z", "'ab'",         "Shift+Return", "Shift+Return",
+                       "Return", "'q'",          "Ctrl+Z",    "Ctrl+Z", "Ctrl+Z",       "Ctrl+Y"};
+    QTest::newRow("shift+return over a selection and copied")
+        << text << QStringList{"Shift+Right", "Shift+Right", "Shift+Return", "Ctrl+Shift+Left", "Ctrl+Shift+Left",
+                               "Ctrl+C",      "End",         "Ctrl+V",       "Ctrl+Z",          "Ctrl+Z"};
     const QString bidi = bidiText();
     QTest::newRow("right to left: characters") << bidi << QStringList{"Down",  "Right", "Right", "Left", "Left", "Left",
                                                                       "Right", "End",   "Left",  "Left", "Right"};

@@ -9,6 +9,7 @@
 #include <QMenu>
 #include <QShortcut>
 #include <QTest>
+#include <QTextLayout>
 
 #include "shown_view.h"
 
@@ -120,6 +121,21 @@ class ResultsViewEditingTest : public QObject {
     QCOMPARE(view.lineCount(), 4);
     QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\na\nb\nc"));
     QCOMPARE(view.control().textCursorPosition(), (TextPosition{3, 1}));
+  }
+
+  // Shift+Return breaks the line on screen, not in the text; to others the break is a line break.
+  void shiftReturnBreaksTheLineOnScreenOnly() {
+    ShownView shown(QStringLiteral("Fireball,12,ElFi"));
+    ResultsView& view = shown.view();
+    type(view, QStringLiteral("End|Shift+Return|'Co'"));
+    QCOMPARE(view.lineCount(), 1);
+    QCOMPARE(view.lineText(0), QStringLiteral("Fireball,12,ElFi\u2028Co"));
+    QCOMPARE(view.control().layout().layoutOf(0).lineCount(), 2);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\nCo"));
+    type(view, QStringLiteral("Ctrl+A|Ctrl+C"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Fireball,12,ElFi\nCo"));
+    type(view, QStringLiteral("Ctrl+End|Ctrl+Z"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi"));
   }
 
   void selectedTextGoesToThePrimarySelectionAndAMiddleClickPastesIt() {

@@ -118,9 +118,11 @@ bool ResultsView::event(QEvent* event) {
   return QAbstractScrollArea::event(event);
 }
 
+// A key the control does not act on, such as Ctrl, Alt or Meta with Up or Down, goes on to the
+// window: like the toolkit's edit, the view does not scroll for it.
 void ResultsView::keyPressEvent(QKeyEvent* event) {
   if (!control_.keyPress(*event)) {
-    QAbstractScrollArea::keyPressEvent(event);
+    event->ignore();
     return;
   }
   event->accept();

@@ -95,7 +95,7 @@ void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
 // that follows places the caret as a click would.
 void ResultsView::startDrag() {
   auto* data = new QMimeData;
-  data->setText(control_.selectedText());
+  data->setText(TextControl::plainTextOf(control_.selectedText()));
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
   const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);

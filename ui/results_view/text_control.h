@@ -40,7 +40,10 @@ class TextControl : public QObject {
   const EditableLines& lines() const { return lines_; }
   const LinesLayout& layout() const { return layout_; }
   LinesLayout& layout() { return layout_; }
-  QString toPlainText() const { return lines_.text({}, lines_.end()); }
+  // The text as the toolkit's edit gives it to others, a line separator typed with Shift+Return
+  // as a line break.
+  QString toPlainText() const { return plainTextOf(lines_.text({}, lines_.end())); }
+  static QString plainTextOf(QString text);
   // The text being composed by an input method, shown at the caret.
   const QString& preedit() const { return preedit_; }
 

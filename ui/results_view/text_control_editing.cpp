@@ -56,6 +56,11 @@ TextPosition movedByChange(TextPosition position, const TextChange& change) {
 
 // Edits.
 
+QString TextControl::plainTextOf(QString text) {
+  text.replace(QChar::LineSeparator, u'\n');
+  return text;
+}
+
 void TextControl::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound, CaretSide side) {
   if (from == to && text.isEmpty()) return;
   const TextPosition oldCaret = caret_;
@@ -198,7 +203,7 @@ void TextControl::applyHistory(const TextChange& change, const std::function<voi
 // Clipboard.
 
 void TextControl::copy() const {
-  if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
+  if (hasSelection()) QGuiApplication::clipboard()->setText(plainTextOf(selectedText()));
 }
 
 void TextControl::cut() {
@@ -247,9 +252,12 @@ bool TextControl::editByKey(const QKeyEvent& event) {
   if (event.matches(QKeySequence::Backspace) ||
       (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier))) {
     backspace();
-  } else if (event.matches(QKeySequence::InsertParagraphSeparator) ||
-             event.matches(QKeySequence::InsertLineSeparator)) {
+  } else if (event.matches(QKeySequence::InsertParagraphSeparator)) {
     insertTyped(QStringLiteral("\n"));
+  } else if (event.matches(QKeySequence::InsertLineSeparator)) {
+    // Shift+Return breaks the line on screen but not the text's line: it is typed as any
+    // character, and undone with what was typed around it.
+    insertTyped(QString(QChar::LineSeparator));
   } else if (event.matches(QKeySequence::Undo)) {
     undo();
   } else if (event.matches(QKeySequence::Redo)) {
