@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -59,33 +60,54 @@ QString bidiText() {
       .join(u'\n');
 }
 
+// Both scroll by whole pixels and keep what a scroll leaves over a whole pixel; where an edit
+// takes away the top line, what the plain text edit keeps of it follows its own bookkeeping, so
+// that a place may then stand one pixel higher or lower.
+bool sameOnScreen(const QRect& a, const QRect& b) {
+  return a.isEmpty() == b.isEmpty() && a.x() == b.x() && a.size() == b.size() && std::abs(a.y() - b.y()) <= 1;
+}
+
 struct State {
   QString text;
   int caret = 0;
   int anchor = 0;
   QRect caretRect;  // on screen, so that both must have scrolled alike
-  // Both scroll by whole pixels and keep what a scroll leaves over a whole pixel; where an edit
-  // takes away the top line, what the plain text edit keeps of it follows its own bookkeeping,
-  // so that the caret may then stand one pixel higher or lower.
+  // What an input method is told: the caret's and the anchor's rectangles on screen, and the
+  // other answers in words.
+  QRect inputCursorRect;
+  QRect inputAnchorRect;
+  QString inputAnswers;
   bool operator==(const State& other) const {
-    const QRect& a = caretRect;
-    const QRect& b = other.caretRect;
-    const bool sameCaretRect =
-        a.isEmpty() == b.isEmpty() && a.x() == b.x() && a.size() == b.size() && std::abs(a.y() - b.y()) <= 1;
-    return text == other.text && caret == other.caret && anchor == other.anchor && sameCaretRect;
+    return text == other.text && caret == other.caret && anchor == other.anchor &&
+           sameOnScreen(caretRect, other.caretRect) && sameOnScreen(inputCursorRect, other.inputCursorRect) &&
+           sameOnScreen(inputAnchorRect, other.inputAnchorRect) && inputAnswers == other.inputAnswers;
   }
 };
 
+// The answers an input method gets, but the rectangles, in words.
+QString inputMethodAnswers(const QWidget& editor) {
+  QStringList answers;
+  for (const Qt::InputMethodQuery query :
+       {Qt::ImEnabled, Qt::ImReadOnly, Qt::ImHints, Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImAbsolutePosition,
+        Qt::ImSurroundingText, Qt::ImCurrentSelection, Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor}) {
+    answers << editor.inputMethodQuery(query).toString();
+  }
+  return answers.join(QStringLiteral(" | "));
+}
+
+QString describe(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 QString describe(const State& state) {
-  const QRect& rect = state.caretRect;
-  return QStringLiteral("caret %1, anchor %2, caret at %3,%4 %5x%6, text %7 characters")
+  return QStringLiteral(
+             "caret %1, anchor %2, caret at %3, text %4 characters\n         to an input method: cursor at %5, "
+             "anchor at %6, %7")
       .arg(state.caret)
       .arg(state.anchor)
-      .arg(rect.x())
-      .arg(rect.y())
-      .arg(rect.width())
-      .arg(rect.height())
-      .arg(state.text.size());
+      .arg(describe(state.caretRect))
+      .arg(state.text.size())
+      .arg(describe(state.inputCursorRect), describe(state.inputAnchorRect), state.inputAnswers.left(300));
 }
 
 // A results view and a plain text edit, side by side in one window, alike in all that counts.
@@ -119,11 +141,20 @@ class Pair {
     return {view_->toPlainText(),
             static_cast<int>(view_->control().lines().offsetOf(view_->control().textCursorPosition())),
             static_cast<int>(view_->control().lines().offsetOf(view_->control().anchorPosition())),
-            onScreen(view_->cursorRect())};
+            onScreen(view_->cursorRect()),
+            onScreen(view_->inputMethodQuery(Qt::ImCursorRectangle).toRect()),
+            onScreen(view_->inputMethodQuery(Qt::ImAnchorRectangle).toRect()),
+            inputMethodAnswers(*view_)};
   }
   State plainState() const {
     const QTextCursor cursor = plain_->textCursor();
-    return {plain_->toPlainText(), cursor.position(), cursor.anchor(), onScreen(plain_->cursorRect())};
+    return {plain_->toPlainText(),
+            cursor.position(),
+            cursor.anchor(),
+            onScreen(plain_->cursorRect()),
+            onScreen(plain_->inputMethodQuery(Qt::ImCursorRectangle).toRect()),
+            onScreen(plain_->inputMethodQuery(Qt::ImAnchorRectangle).toRect()),
+            inputMethodAnswers(*plain_)};
   }
 
   // Plays one step on both, each with the keyboard focus as a user's would be.
@@ -150,7 +181,23 @@ class Pair {
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
   }
 
-  // A step: "'text'" types the text; "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y"
+  // What an input method sends: "compose text [cursor]" shows the text being composed, with the
+  // input method's cursor in it (at its end unless given; "-" hides it at the start), "compose"
+  // alone ends the composing, "commit text" commits the text.
+  static void inputMethod(QWidget* editor, const QStringList& words) {
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (words.at(0) == u"compose" && words.size() > 2) {
+      const bool hidden = words.at(2) == u"-";
+      attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, hidden ? 0 : words.at(2).toInt(),
+                                                 hidden ? 0 : 1);
+    }
+    QInputMethodEvent event(words.at(0) == u"compose" ? words.value(1) : QString(), attributes);
+    if (words.at(0) == u"commit") event.setCommitString(words.value(1));
+    QApplication::sendEvent(editor, &event);
+  }
+
+  // A step: "'text'" types the text; "compose …" and "commit …" are an input method's (several
+  // steps of one separated by ";"); "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y"
   // (a triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the
   // viewport; anything else is a key sequence.
   static void playOn(QAbstractScrollArea* editor, const QString& step) {
@@ -159,6 +206,8 @@ class Pair {
     const QStringList words = step.split(u' ');
     if (step.startsWith(u'\'')) {
       QTest::keyClicks(editor, step.mid(1, step.size() - 2));
+    } else if (words.at(0) == u"compose" || words.at(0) == u"commit") {
+      for (const QString& part : step.split(u';')) inputMethod(editor, part.split(u' '));
     } else if (words.at(0) == u"click") {
       QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
     } else if (words.at(0) == u"shift-click") {
@@ -190,15 +239,16 @@ class Pair {
 
 // Quirks of the plain text edit that the view does not copy: undoing a paste made at the very
 // start of the text puts the caret at the start of the second line; in an emptied text a line
-// break typed and undone takes the undo steps before it with it; and a line break typed over a
-// selection of several lines leaves its scroll range as long as it was, so that it may show
-// nothing but space below the text's end. Sequences skip the steps that would lead there.
+// break typed and undone takes the undo steps before it with it; and a line break typed or text
+// pasted over a selection of several lines leaves its scroll range as it was, or counts the new
+// lines as one visual line each as it does before it lays them out, so that it may show space
+// below the text's end or stop short of it. Sequences skip the steps that would lead there.
 bool leadsToQuirk(const QString& step, const State& state) {
   const bool pasteAtStart = step == u"Ctrl+V" && state.caret == 0 && state.anchor == 0;
   const bool lineBreakInEmptyText = step == u"Return" && state.text.isEmpty();
   const auto [from, to] = std::minmax(state.caret, state.anchor);
-  const bool lineBreakOverLines = step == u"Return" && state.text.mid(from, to - from).contains(u'\n');
-  return pasteAtStart || lineBreakInEmptyText || lineBreakOverLines;
+  const bool overLines = (step == u"Return" || step == u"Ctrl+V") && state.text.mid(from, to - from).contains(u'\n');
+  return pasteAtStart || lineBreakInEmptyText || overLines;
 }
 
 // Plays the steps on both and fails at the first one after which they differ.
@@ -274,6 +324,9 @@ const QStringList kVocabulary{
     "Meta+Up",
     "Meta+Down",
     "Shift+Return",
+    "compose ka;commit X",
+    "compose k;compose ka 1;compose;commit",
+    "compose ab 1;compose abc -;commit yz",
 };
 
 QString randomStep(std::mt19937& random) {
@@ -388,6 +441,18 @@ class ResultsViewDifferentialTest : public QObject {
     QTest::newRow("shift+return over a selection and copied")
         << text << QStringList{"Shift+Right", "Shift+Right", "Shift+Return", "Ctrl+Shift+Left", "Ctrl+Shift+Left",
                                "Ctrl+C",      "End",         "Ctrl+V",       "Ctrl+Z",          "Ctrl+Z"};
+    QTest::newRow("an input method composing and committing")
+        << text
+        << QStringList{"Right",  "compose ka", "compose kan 1", "compose kana -", "commit X", "'yz'",
+                       "Ctrl+Z", "compose k",  "compose",       "commit",         "Down",     "compose x;commit Y",
+                       "Ctrl+Z"};
+    QTest::newRow("composing over a selection takes it at once")
+        << text
+        << QStringList{"Down",   "Right",  "Shift+Down", "Shift+Right", "compose ka", "commit X", "'yz'",
+                       "Ctrl+Z", "Ctrl+Z", "Shift+Up",   "Shift+Up",    "commit Q",   "Ctrl+Z",   "Ctrl+Shift+Z"};
+    QTest::newRow("an input method asks with the anchor on another line")
+        << text << QStringList{"Down",     "Down",     "Right",          "Shift+Down",      "Shift+Up",
+                               "Shift+Up", "Shift+Up", "Ctrl+Shift+End", "Ctrl+Shift+Home", "Ctrl+A"};
     const QString bidi = bidiText();
     QTest::newRow("right to left: characters") << bidi << QStringList{"Down",  "Right", "Right", "Left", "Left", "Left",
                                                                       "Right", "End",   "Left",  "Left", "Right"};

@@ -77,9 +77,8 @@ void ResultsView::paintEvent(QPaintEvent* event) {
     }
     const QPointF origin(LinesLayout::kMargin, y);
     lineLayout.draw(&painter, origin, selections, clip);
-    if (caretVisible && line == caret.line) {
-      const qsizetype preedit = control_.preedit().size();
-      lineLayout.drawCursor(&painter, origin, clampedInt(caret.column + preedit));
+    if (caretVisible && line == caret.line && !control_.composition().caretHidden) {
+      lineLayout.drawCursor(&painter, origin, layout.layoutColumn(caret));
     }
     y += layout.lineHeight(line);
   }
@@ -134,8 +133,10 @@ void ResultsView::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
-QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  const QVariant answer = control_.inputMethodQuery(query);
+QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const { return inputMethodQuery(query, {}); }
+
+QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query, const QVariant& argument) const {
+  const QVariant answer = control_.inputMethodQuery(query, argument);
   return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 

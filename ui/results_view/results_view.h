@@ -50,6 +50,8 @@ class ResultsView : public QAbstractScrollArea, private TextViewport {
   QMenu* createStandardContextMenu();
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // The same with what an input method may ask it with: a point, or how much text it wants.
+  Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, const QVariant& argument) const;
 
  protected:
   bool event(QEvent* event) override;
