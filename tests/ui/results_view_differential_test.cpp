@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -196,10 +197,24 @@ class Pair {
     QApplication::sendEvent(editor, &event);
   }
 
-  // A step: "'text'" types the text; "compose …" and "commit …" are an input method's (several
-  // steps of one separated by ";"); "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y"
-  // (a triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the
-  // viewport; anything else is a key sequence.
+  // Text dragged from elsewhere over the viewport to a point and dropped there. (A file dropped
+  // goes into the plain text edit as its address; the view leaves it to the window.)
+  static void drop(QWidget* viewport, QPoint point, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent dropped(point, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &dropped);
+  }
+
+  // A step: "'text'" types the text; "drop text x,y" drops the text there; "compose …" and "commit …" are an input
+  // method's (several steps of one separated by ";"); "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y" (a
+  // triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the viewport; anything else is a key
+  // sequence.
   static void playOn(QAbstractScrollArea* editor, const QString& step) {
     editor->setFocus();
     QWidget* viewport = editor->viewport();
@@ -208,6 +223,8 @@ class Pair {
       QTest::keyClicks(editor, step.mid(1, step.size() - 2));
     } else if (words.at(0) == u"compose" || words.at(0) == u"commit") {
       for (const QString& part : step.split(u';')) inputMethod(editor, part.split(u' '));
+    } else if (words.at(0) == u"drop") {
+      drop(viewport, pointOf(words.at(2)), words.at(1));
     } else if (words.at(0) == u"click") {
       QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
     } else if (words.at(0) == u"shift-click") {
@@ -338,7 +355,13 @@ QString randomStep(std::mt19937& random) {
     case 0:
       return QStringLiteral("click ") + point();
     case 1: {
-      switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+      switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+        case 5:
+          // Below the first line: a drop at the very start of the text is undone with the
+          // plain text edit's quirk of a paste there.
+          return QStringLiteral("drop dropped %1,%2")
+              .arg(x(random))
+              .arg(std::uniform_int_distribution<int>(20, 160)(random));
         case 0:
           return QStringLiteral("shift-click ") + point();
         case 1:
@@ -453,6 +476,9 @@ class ResultsViewDifferentialTest : public QObject {
     QTest::newRow("an input method asks with the anchor on another line")
         << text << QStringList{"Down",     "Down",     "Right",          "Shift+Down",      "Shift+Up",
                                "Shift+Up", "Shift+Up", "Ctrl+Shift+End", "Ctrl+Shift+Home", "Ctrl+A"};
+    QTest::newRow("text dropped from elsewhere goes in where it lands, a step of undo")
+        << text << QStringList{"Shift+Down", "drop Dropped 60,40", "'x'",    "Ctrl+Z",
+                               "Ctrl+Z",     "drop Again 150,100", "Ctrl+Z", "Ctrl+Shift+Z"};
     const QString bidi = bidiText();
     QTest::newRow("right to left: characters") << bidi << QStringList{"Down",  "Right", "Right", "Left", "Left", "Left",
                                                                       "Right", "End",   "Left",  "Left", "Right"};

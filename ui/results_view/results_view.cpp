@@ -18,6 +18,8 @@ ResultsView::ResultsView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_KeyCompression);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -80,6 +82,7 @@ void ResultsView::paintEvent(QPaintEvent* event) {
     if (caretVisible && line == caret.line && !control_.composition().caretHidden) {
       lineLayout.drawCursor(&painter, origin, layout.layoutColumn(caret));
     }
+    if (dropCaret_ && line == dropCaret_->line) lineLayout.drawCursor(&painter, origin, clampedInt(dropCaret_->column));
     y += layout.lineHeight(line);
   }
   // Only what is on screen, and the caret's line, stay laid out.

@@ -99,6 +99,9 @@ class TextControl : public QObject {
   void doubleClick(QPoint point);
   // A middle click: pastes the primary selection where it points.
   void pastePrimarySelection(QPoint point);
+  // Text dropped at a point goes in there as one step of undo, the caret after it; text moved
+  // from the selection leaves the selection in the same step.
+  void dropText(QPoint point, const QString& text, bool movesSelection);
 
  public slots:
   void undo();

@@ -222,6 +222,27 @@ void TextControl::insertPasted(const QString& text) {
   replaceRange(from, to, withPlainLineBreaks(text), true);
 }
 
+// A move is one replacement of the text from the selection to the drop point, or from the drop
+// point to the selection, which holds the text between them and the moved text in their new
+// order. A drop on the selection itself leaves the text as it was.
+void TextControl::dropText(QPoint point, const QString& text, bool movesSelection) {
+  const TextPosition at = layout_.positionAtPoint(point);
+  const QString dropped = withPlainLineBreaks(text);
+  if (dropped.isEmpty()) return;
+  if (!movesSelection || !hasSelection()) return replaceRange(at, at, dropped, true);
+  const auto [from, to] = selectionRange();
+  if (at > to) {
+    replaceRange(from, at, lines_.text(to, at) + dropped, true);
+  } else if (at < from) {
+    const QString between = lines_.text(at, from);
+    replaceRange(at, to, dropped + between, true);
+    const TextPosition end = endOfInsertion(at, dropped);
+    placeCaret(end, end);
+  } else {
+    replaceRange(from, to, dropped, true);
+  }
+}
+
 // Keys.
 
 // The keys the control acts on are its own: they are no shortcuts of the window while it has the
