@@ -82,7 +82,8 @@ void ResultsView::paintEvent(QPaintEvent* event) {
     if (caretVisible && line == caret.line && !control_.composition().caretHidden) {
       lineLayout.drawCursor(&painter, origin, layout.layoutColumn(caret));
     }
-    if (dropCaret_ && line == dropCaret_->line) lineLayout.drawCursor(&painter, origin, clampedInt(dropCaret_->column));
+    if (dropCaret_ && line == dropCaret_->line)
+      lineLayout.drawCursor(&painter, origin, layout.layoutColumn(*dropCaret_));
     y += layout.lineHeight(line);
   }
   // Only what is on screen, and the caret's line, stay laid out.

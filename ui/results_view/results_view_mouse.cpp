@@ -1,5 +1,6 @@
 // The results view's mouse: clicks, drags and double and triple clicks handed to its control,
-// dragging text out, scrolling while a drag is beyond the view, and the context menu.
+// dragging text out, dropping text in, scrolling while a drag is beyond the view, and the
+// context menu.
 
 #include <QApplication>
 #include <QClipboard>
