@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTextBlock>
@@ -38,33 +40,75 @@ QString spellText() {
   return lines.join(u'\n');
 }
 
+// Lines that read from right to left, in Hebrew and Arabic, and lines that mix both directions,
+// among spell lines that read from left to right; some of each wrap. The first line reads from
+// left to right: before its caret has moved, the plain text edit keeps the column 0 for moving up
+// and down, wherever the caret stands, whereas the view keeps the caret's own column.
+QString bidiText() {
+  return QStringList{
+      QStringLiteral(u"Lt\tElectricity"),
+      QStringLiteral(u"שלום עולם,12,ab"),
+      QStringLiteral(u"Fire אש גדולה, 12,ab"),
+      QStringLiteral(u"كرة النار,12,ElFi Co"),
+      QStringLiteral(u"Wall of Flame, חומת אש ארוכה מאוד שנשברת על פני כמה שורות, 40, ElFi Co Su"),
+      QStringLiteral(u"12, مرحبا بالعالم and more, x"),
+      QStringLiteral(u"جدار النار الطويل جدا الذي يلتف على عدة أسطر في المنطقة,40,ElFi"),
+      QString(),
+      QStringLiteral(u"Bone Ward,8,ne"),
+      QStringLiteral(u"(123) עברית"),
+      QStringLiteral(u"The last line, without a line break"),
+  }
+      .join(u'\n');
+}
+
+// Both scroll by whole pixels and keep what a scroll leaves over a whole pixel; where an edit
+// takes away the top line, what the plain text edit keeps of it follows its own bookkeeping, so
+// that a place may then stand one pixel higher or lower.
+bool sameOnScreen(const QRect& a, const QRect& b) {
+  return a.isEmpty() == b.isEmpty() && a.x() == b.x() && a.size() == b.size() && std::abs(a.y() - b.y()) <= 1;
+}
+
 struct State {
   QString text;
   int caret = 0;
   int anchor = 0;
   QRect caretRect;  // on screen, so that both must have scrolled alike
-  // Both scroll by whole pixels and keep what a scroll leaves over a whole pixel; where an edit
-  // takes away the top line, what the plain text edit keeps of it follows its own bookkeeping,
-  // so that the caret may then stand one pixel higher or lower.
+  // What an input method is told: the caret's and the anchor's rectangles on screen, and the
+  // other answers in words.
+  QRect inputCursorRect;
+  QRect inputAnchorRect;
+  QString inputAnswers;
   bool operator==(const State& other) const {
-    const QRect& a = caretRect;
-    const QRect& b = other.caretRect;
-    const bool sameCaretRect =
-        a.isEmpty() == b.isEmpty() && a.x() == b.x() && a.size() == b.size() && std::abs(a.y() - b.y()) <= 1;
-    return text == other.text && caret == other.caret && anchor == other.anchor && sameCaretRect;
+    return text == other.text && caret == other.caret && anchor == other.anchor &&
+           sameOnScreen(caretRect, other.caretRect) && sameOnScreen(inputCursorRect, other.inputCursorRect) &&
+           sameOnScreen(inputAnchorRect, other.inputAnchorRect) && inputAnswers == other.inputAnswers;
   }
 };
 
+// The answers an input method gets, but the rectangles, in words.
+QString inputMethodAnswers(const QWidget& editor) {
+  QStringList answers;
+  for (const Qt::InputMethodQuery query :
+       {Qt::ImEnabled, Qt::ImReadOnly, Qt::ImHints, Qt::ImCursorPosition, Qt::ImAnchorPosition, Qt::ImAbsolutePosition,
+        Qt::ImSurroundingText, Qt::ImCurrentSelection, Qt::ImTextBeforeCursor, Qt::ImTextAfterCursor}) {
+    answers << editor.inputMethodQuery(query).toString();
+  }
+  return answers.join(QStringLiteral(" | "));
+}
+
+QString describe(const QRect& rect) {
+  return QStringLiteral("%1,%2 %3x%4").arg(rect.x()).arg(rect.y()).arg(rect.width()).arg(rect.height());
+}
+
 QString describe(const State& state) {
-  const QRect& rect = state.caretRect;
-  return QStringLiteral("caret %1, anchor %2, caret at %3,%4 %5x%6, text %7 characters")
+  return QStringLiteral(
+             "caret %1, anchor %2, caret at %3, text %4 characters\n         to an input method: cursor at %5, "
+             "anchor at %6, %7")
       .arg(state.caret)
       .arg(state.anchor)
-      .arg(rect.x())
-      .arg(rect.y())
-      .arg(rect.width())
-      .arg(rect.height())
-      .arg(state.text.size());
+      .arg(describe(state.caretRect))
+      .arg(state.text.size())
+      .arg(describe(state.inputCursorRect), describe(state.inputAnchorRect), state.inputAnswers.left(300));
 }
 
 // A results view and a plain text edit, side by side in one window, alike in all that counts.
@@ -98,11 +142,20 @@ class Pair {
     return {view_->toPlainText(),
             static_cast<int>(view_->control().lines().offsetOf(view_->control().textCursorPosition())),
             static_cast<int>(view_->control().lines().offsetOf(view_->control().anchorPosition())),
-            onScreen(view_->cursorRect())};
+            onScreen(view_->cursorRect()),
+            onScreen(view_->inputMethodQuery(Qt::ImCursorRectangle).toRect()),
+            onScreen(view_->inputMethodQuery(Qt::ImAnchorRectangle).toRect()),
+            inputMethodAnswers(*view_)};
   }
   State plainState() const {
     const QTextCursor cursor = plain_->textCursor();
-    return {plain_->toPlainText(), cursor.position(), cursor.anchor(), onScreen(plain_->cursorRect())};
+    return {plain_->toPlainText(),
+            cursor.position(),
+            cursor.anchor(),
+            onScreen(plain_->cursorRect()),
+            onScreen(plain_->inputMethodQuery(Qt::ImCursorRectangle).toRect()),
+            onScreen(plain_->inputMethodQuery(Qt::ImAnchorRectangle).toRect()),
+            inputMethodAnswers(*plain_)};
   }
 
   // Plays one step on both, each with the keyboard focus as a user's would be.
@@ -129,15 +182,49 @@ class Pair {
     QTest::mouseDClick(viewport, Qt::LeftButton, {}, point);
   }
 
-  // A step: "'text'" types the text; "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y"
-  // (a triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the
-  // viewport; anything else is a key sequence.
+  // What an input method sends: "compose text [cursor]" shows the text being composed, with the
+  // input method's cursor in it (at its end unless given; "-" hides it at the start), "compose"
+  // alone ends the composing, "commit text" commits the text.
+  static void inputMethod(QWidget* editor, const QStringList& words) {
+    QList<QInputMethodEvent::Attribute> attributes;
+    if (words.at(0) == u"compose" && words.size() > 2) {
+      const bool hidden = words.at(2) == u"-";
+      attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, hidden ? 0 : words.at(2).toInt(),
+                                                 hidden ? 0 : 1);
+    }
+    QInputMethodEvent event(words.at(0) == u"compose" ? words.value(1) : QString(), attributes);
+    if (words.at(0) == u"commit") event.setCommitString(words.value(1));
+    QApplication::sendEvent(editor, &event);
+  }
+
+  // Text dragged from elsewhere over the viewport to a point and dropped there. (A file dropped
+  // goes into the plain text edit as its address; the view leaves it to the window.)
+  static void drop(QWidget* viewport, QPoint point, const QString& text) {
+    QMimeData data;
+    data.setText(text);
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(point, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &enter);
+    QDragMoveEvent move(point, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &move);
+    QDropEvent dropped(point, actions, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(viewport, &dropped);
+  }
+
+  // A step: "'text'" types the text; "drop text x,y" drops the text there; "compose …" and "commit …" are an input
+  // method's (several steps of one separated by ";"); "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y" (a
+  // triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the viewport; anything else is a key
+  // sequence.
   static void playOn(QAbstractScrollArea* editor, const QString& step) {
     editor->setFocus();
     QWidget* viewport = editor->viewport();
     const QStringList words = step.split(u' ');
     if (step.startsWith(u'\'')) {
       QTest::keyClicks(editor, step.mid(1, step.size() - 2));
+    } else if (words.at(0) == u"compose" || words.at(0) == u"commit") {
+      for (const QString& part : step.split(u';')) inputMethod(editor, part.split(u' '));
+    } else if (words.at(0) == u"drop") {
+      drop(viewport, pointOf(words.at(2)), words.at(1));
     } else if (words.at(0) == u"click") {
       QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOf(words.at(1)));
     } else if (words.at(0) == u"shift-click") {
@@ -167,14 +254,18 @@ class Pair {
   ResultsView* view_ = nullptr;
 };
 
-// Two quirks of the plain text edit's undo that the view does not copy: undoing a paste made at
-// the very start of the text puts the caret at the start of the second line, and in an emptied
-// text a line break typed and undone takes the undo steps before it with it. Sequences skip the
-// steps that would lead there.
-bool leadsToUndoQuirk(const QString& step, const State& state) {
+// Quirks of the plain text edit that the view does not copy: undoing a paste made at the very
+// start of the text puts the caret at the start of the second line; in an emptied text a line
+// break typed and undone takes the undo steps before it with it; and a line break typed or text
+// pasted over a selection of several lines leaves its scroll range as it was, or counts the new
+// lines as one visual line each as it does before it lays them out, so that it may show space
+// below the text's end or stop short of it. Sequences skip the steps that would lead there.
+bool leadsToQuirk(const QString& step, const State& state) {
   const bool pasteAtStart = step == u"Ctrl+V" && state.caret == 0 && state.anchor == 0;
   const bool lineBreakInEmptyText = step == u"Return" && state.text.isEmpty();
-  return pasteAtStart || lineBreakInEmptyText;
+  const auto [from, to] = std::minmax(state.caret, state.anchor);
+  const bool overLines = (step == u"Return" || step == u"Ctrl+V") && state.text.mid(from, to - from).contains(u'\n');
+  return pasteAtStart || lineBreakInEmptyText || overLines;
 }
 
 // Plays the steps on both and fails at the first one after which they differ.
@@ -184,7 +275,7 @@ void playBoth(const QString& text, const QStringList& steps) {
   if (QTest::currentTestFailed()) return;
   QCOMPARE(pair.viewState(), pair.plainState());
   for (qsizetype index = 0; index < steps.size(); ++index) {
-    if (leadsToUndoQuirk(steps.at(index), pair.viewState())) continue;
+    if (leadsToQuirk(steps.at(index), pair.viewState())) continue;
     pair.play(steps.at(index));
     const State view = pair.viewState();
     const State plain = pair.plainState();
@@ -243,6 +334,16 @@ const QStringList kVocabulary{
     "'x.y'",
     "','",
     "'ab cd'",
+    "Ctrl+Up",
+    "Ctrl+Down",
+    "Alt+Up",
+    "Alt+Down",
+    "Meta+Up",
+    "Meta+Down",
+    "Shift+Return",
+    "compose ka;commit X",
+    "compose k;compose ka 1;compose;commit",
+    "compose ab 1;compose abc -;commit yz",
 };
 
 QString randomStep(std::mt19937& random) {
@@ -254,7 +355,13 @@ QString randomStep(std::mt19937& random) {
     case 0:
       return QStringLiteral("click ") + point();
     case 1: {
-      switch (std::uniform_int_distribution<int>(0, 4)(random)) {
+      switch (std::uniform_int_distribution<int>(0, 5)(random)) {
+        case 5:
+          // Below the first line: a drop at the very start of the text is undone with the
+          // plain text edit's quirk of a paste there.
+          return QStringLiteral("drop dropped %1,%2")
+              .arg(x(random))
+              .arg(std::uniform_int_distribution<int>(20, 160)(random));
         case 0:
           return QStringLiteral("shift-click ") + point();
         case 1:
@@ -345,6 +452,50 @@ class ResultsViewDifferentialTest : public QObject {
     QTest::newRow("click past the end of a line") << text << QStringList{"click 210,8", "click 5,150"};
     QTest::newRow("edits in a one-line text")
         << word << QStringList{"End", "Shift+Ctrl+Left", "Del", "Return", "Backspace", "Ctrl+Z", "Ctrl+Z"};
+    QTest::newRow("up and down with Ctrl, Alt or Meta neither move nor scroll")
+        << text << QStringList{"PgDown",      "Ctrl+Down", "Ctrl+Down",       "Alt+Up",       "Meta+Down",
+                               "Ctrl+Alt+Up", "Ctrl+Up",   "Ctrl+Shift+Down", "Alt+Shift+Up", "Ctrl+End",
+                               "Ctrl+Down",   "Alt+Down",  "Meta+Down"};
+    QTest::newRow("shift+return breaks the line on screen, undone with what follows")
+        << text
+        << QStringList{"Right",  "Shift+Return", "'xy'",      "Ctrl+Z", "Ctrl+Shift+Z", "Up",           "End",
+                       "Down",   "Home",         "Backspace", "Ctrl+Z", "'ab'",         "Shift+Return", "Shift+Return",
+                       "Return", "'q'",          "Ctrl+Z",    "Ctrl+Z", "Ctrl+Z",       "Ctrl+Y"};
+    QTest::newRow("shift+return over a selection and copied")
+        << text << QStringList{"Shift+Right", "Shift+Right", "Shift+Return", "Ctrl+Shift+Left", "Ctrl+Shift+Left",
+                               "Ctrl+C",      "End",         "Ctrl+V",       "Ctrl+Z",          "Ctrl+Z"};
+    QTest::newRow("an input method composing and committing")
+        << text
+        << QStringList{"Right",  "compose ka", "compose kan 1", "compose kana -", "commit X", "'yz'",
+                       "Ctrl+Z", "compose k",  "compose",       "commit",         "Down",     "compose x;commit Y",
+                       "Ctrl+Z"};
+    QTest::newRow("composing over a selection takes it at once")
+        << text
+        << QStringList{"Down",   "Right",  "Shift+Down", "Shift+Right", "compose ka", "commit X", "'yz'",
+                       "Ctrl+Z", "Ctrl+Z", "Shift+Up",   "Shift+Up",    "commit Q",   "Ctrl+Z",   "Ctrl+Shift+Z"};
+    QTest::newRow("an input method asks with the anchor on another line")
+        << text << QStringList{"Down",     "Down",     "Right",          "Shift+Down",      "Shift+Up",
+                               "Shift+Up", "Shift+Up", "Ctrl+Shift+End", "Ctrl+Shift+Home", "Ctrl+A"};
+    QTest::newRow("text dropped from elsewhere goes in where it lands, a step of undo")
+        << text << QStringList{"Shift+Down", "drop Dropped 60,40", "'x'",    "Ctrl+Z",
+                               "Ctrl+Z",     "drop Again 150,100", "Ctrl+Z", "Ctrl+Shift+Z"};
+    const QString bidi = bidiText();
+    QTest::newRow("right to left: characters") << bidi << QStringList{"Down",  "Right", "Right", "Left", "Left", "Left",
+                                                                      "Right", "End",   "Left",  "Left", "Right"};
+    QTest::newRow("right to left: words")
+        << bidi << QStringList{"Down",      "Home",      "Ctrl+Left", "Ctrl+Left", "Ctrl+Right", "Ctrl+Left",
+                               "Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Ctrl+Left", "Ctrl+Right", "Ctrl+Right"};
+    QTest::newRow("right to left: selecting and collapsing")
+        << bidi << QStringList{"Down",       "Home", "Shift+Left",      "Shift+Left",       "Right",     "Shift+Left",
+                               "Shift+Left", "Left", "Ctrl+Shift+Left", "Ctrl+Shift+Right", "Shift+End", "Left",
+                               "Shift+Home", "Right"};
+    QTest::newRow("mixed lines") << bidi << QStringList{"Down",        "Ctrl+Right", "Right",      "Right",
+                                                        "Left",        "Ctrl+Right", "Ctrl+Right", "Ctrl+Left",
+                                                        "Shift+Right", "Left",       "Down",       "Down",
+                                                        "Left",        "Ctrl+Left",  "Home",       "End"};
+    QTest::newRow("across the ends of right-to-left lines")
+        << bidi << QStringList{"Down", "End",  "Left", "Right", "Right", "Down", "Down", "Home", "Right",
+                               "Left", "Down", "Down", "Down",  "End",   "Left", "Up",   "Up"};
     QTest::newRow("an empty text") << QString() << QStringList{"Backspace", "Del",    "'a'",    "Return",
                                                                "Up",        "Ctrl+A", "Ctrl+X", "Ctrl+Z"};
   }
@@ -367,6 +518,20 @@ class ResultsViewDifferentialTest : public QObject {
   void randomSequencesSameAsPlainTextEdit() {
     QFETCH(QStringList, steps);
     playBoth(spellText(), steps);
+  }
+
+  void randomSequencesOnBidiLinesSameAsPlainTextEdit_data() {
+    QTest::addColumn<QStringList>("steps");
+    for (unsigned seed = 1; seed <= 100; ++seed) {
+      std::mt19937 random(seed);
+      QStringList steps;
+      for (int i = 0; i < 40; ++i) steps << randomStep(random);
+      QTest::newRow(qPrintable(QStringLiteral("seed %1").arg(seed))) << steps;
+    }
+  }
+  void randomSequencesOnBidiLinesSameAsPlainTextEdit() {
+    QFETCH(QStringList, steps);
+    playBoth(bidiText(), steps);
   }
 };
 

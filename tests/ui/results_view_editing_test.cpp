@@ -7,8 +7,10 @@
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QShortcut>
 #include <QTest>
+#include <QTextLayout>
 
 #include "counting_source.h"
 #include "shown_view.h"
@@ -64,6 +66,20 @@ void choose(ResultsView& view, const char* name) {
   QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(chosen).center());
   QTRY_VERIFY(!view.findChild<QMenu*>());
 }
+
+// A window that takes dropped files, as the program's window opens them.
+class FileDropWindow : public QWidget {
+ public:
+  FileDropWindow() { setAcceptDrops(true); }
+  QList<QUrl> dropped;
+
+ protected:
+  void dragEnterEvent(QDragEnterEvent* event) override { event->setAccepted(event->mimeData()->hasUrls()); }
+  void dropEvent(QDropEvent* event) override {
+    dropped = event->mimeData()->urls();
+    event->acceptProposedAction();
+  }
+};
 
 }  // namespace
 
@@ -123,6 +139,42 @@ class ResultsViewEditingTest : public QObject {
     QCOMPARE(view.lineCount(), 4);
     QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\na\nb\nc"));
     QCOMPARE(view.control().textCursorPosition(), (TextPosition{3, 1}));
+  }
+
+  // Shift+Return breaks the line on screen, not in the text; to others the break is a line break.
+  void shiftReturnBreaksTheLineOnScreenOnly() {
+    ShownView shown(QStringLiteral("Fireball,12,ElFi"));
+    ResultsView& view = shown.view();
+    type(view, QStringLiteral("End|Shift+Return|'Co'"));
+    QCOMPARE(view.lineCount(), 1);
+    QCOMPARE(view.lineText(0), QStringLiteral("Fireball,12,ElFi\u2028Co"));
+    QCOMPARE(view.control().layout().layoutOf(0).lineCount(), 2);
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi\nCo"));
+    type(view, QStringLiteral("Ctrl+A|Ctrl+C"));
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("Fireball,12,ElFi\nCo"));
+    type(view, QStringLiteral("Ctrl+End|Ctrl+Z"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("Fireball,12,ElFi"));
+  }
+
+  // A file dropped on the view is no text to put in: the window gets it.
+  void aDroppedFileIsLeftToTheWindow() {
+    FileDropWindow window;
+    auto* view = new ResultsView(&window);
+    view->setGeometry(0, 0, 200, 100);
+    view->setPlainText(QStringLiteral("Fireball,12,ElFi"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QMimeData data;
+    const QList<QUrl> files{QUrl::fromLocalFile(QStringLiteral("/tmp/spells.txt"))};
+    data.setUrls(files);
+    const QPoint point(30, 10);
+    QDragEnterEvent enter(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(point, Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton, {});
+    QApplication::sendEvent(view->viewport(), &drop);
+    QCOMPARE(window.dropped, files);
+    QCOMPARE(view->toPlainText(), QStringLiteral("Fireball,12,ElFi"));
   }
 
   void selectedTextGoesToThePrimarySelectionAndAMiddleClickPastesIt() {

@@ -188,6 +188,38 @@ class TextControlTest : public QObject {
     QVERIFY(!control->hasSelection());
   }
 
+  // The selection dragged within the text moves where it is dropped, as one step of undo.
+  void theSelectionDroppedElsewhereMoves_data() {
+    QTest::addColumn<TextPosition>("from");
+    QTest::addColumn<TextPosition>("to");
+    QTest::addColumn<TextPosition>("droppedAt");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<TextPosition>("caretAfter");
+    QTest::newRow("later in its line") << TextPosition{0, 0} << TextPosition{0, 5} << TextPosition{0, 9}
+                                       << "ballFire \nwall,12\nthird" << TextPosition{0, 9};
+    QTest::newRow("lines to a later line") << TextPosition{0, 5} << TextPosition{1, 4} << TextPosition{2, 2}
+                                           << "Fire ,12\nthball\nwallird" << TextPosition{2, 4};
+    QTest::newRow("to an earlier line") << TextPosition{1, 0} << TextPosition{1, 4} << TextPosition{0, 2}
+                                        << "Fiwallre ball\n,12\nthird" << TextPosition{0, 6};
+    QTest::newRow("onto itself") << TextPosition{0, 0} << TextPosition{0, 4} << TextPosition{0, 2}
+                                 << "Fire ball\nwall,12\nthird" << TextPosition{0, 4};
+  }
+  void theSelectionDroppedElsewhereMoves() {
+    QFETCH(TextPosition, from);
+    QFETCH(TextPosition, to);
+    QFETCH(TextPosition, droppedAt);
+    const QString text = QStringLiteral("Fire ball\nwall,12\nthird");
+    Control control(text);
+    control->setSelection(from, to);
+    const QRect target = control->layout().characterRect(droppedAt);
+    control->dropText({target.left() + 1, target.center().y()}, control->selectedText(), true);
+    QTEST(control->toPlainText(), "textAfter");
+    QTEST(control->textCursorPosition(), "caretAfter");
+    QVERIFY(!control->hasSelection());
+    control->undo();
+    QCOMPARE(control->toPlainText(), text);
+  }
+
   // An edit tells of the text, the caret and the selection that changed, each once.
   void itTellsWhatChanged() {
     Control control("abcd");

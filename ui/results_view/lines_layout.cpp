@@ -7,9 +7,9 @@
 
 namespace quorvane::ui {
 
-LinesLayout::LinesLayout(const EditableLines& lines, const TextPosition& caret, const QString& preedit,
+LinesLayout::LinesLayout(const EditableLines& lines, const TextPosition& caret, const Composition& composition,
                          TextViewport& viewport)
-    : lines_(lines), caret_(caret), preedit_(preedit), viewport_(viewport) {}
+    : lines_(lines), caret_(caret), composition_(composition), viewport_(viewport) {}
 
 // Layouts.
 
@@ -24,7 +24,9 @@ QTextLayout& LinesLayout::layoutOf(qsizetype line) const {
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout->setTextOption(option);
   layout->setCacheEnabled(true);
-  if (line == caret_.line && !preedit_.isEmpty()) layout->setPreeditArea(clampedInt(caret_.column), preedit_);
+  if (line == caret_.line && !composition_.text.isEmpty()) {
+    layout->setPreeditArea(clampedInt(caret_.column), composition_.text);
+  }
   // A viewport not sized yet wraps nothing.
   const qreal available = width > 0 ? std::max<qreal>(width - 2 * kMargin, 0) : qreal(std::numeric_limits<int>::max());
   layout->beginLayout();
@@ -92,14 +94,20 @@ qreal LinesLayout::visualLineTop(TextPosition position) const {
 }
 
 // Rounded first and then moved by the whole pixels of the scroll, as a plain text edit reports it.
-QRect LinesLayout::cursorRect() const {
-  const std::optional<qreal> top = lineTop(caret_.line);
+QRect LinesLayout::caretRectAt(TextPosition position) const {
+  const std::optional<qreal> top = lineTop(position.line);
   if (!top) return {};
-  const QTextLine visual = visualLineOf(caret_);
+  const int column = layoutColumn(position);
+  const QTextLine visual = layoutOf(position.line).lineForTextPosition(column);
   const qreal offset = verticalOffset();
-  const QRectF rect(kMargin + visual.cursorToX(clampedInt(caret_.column)), *top + offset + visual.y(), 1,
-                    visual.height());
+  const QRectF rect(kMargin + visual.cursorToX(column), *top + offset + visual.y(), 1, visual.height());
   return rect.toRect().translated(0, -static_cast<int>(offset));
+}
+
+int LinesLayout::layoutColumn(TextPosition position) const {
+  const int column = clampedInt(position.column);
+  if (position.line != caret_.line || composition_.text.isEmpty() || position.column < caret_.column) return column;
+  return column + (position.column == caret_.column ? composition_.cursor : clampedInt(composition_.text.size()));
 }
 
 QRect LinesLayout::characterRect(TextPosition position) const {

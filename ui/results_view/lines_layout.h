@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "ui/results_view/composition.h"
 #include "ui/results_view/editable_lines.h"
 #include "ui/results_view/text_position.h"
 #include "ui/results_view/text_viewport.h"
@@ -27,7 +28,8 @@ class LinesLayout {
   };
 
   // The text being composed by an input method shows at the caret.
-  LinesLayout(const EditableLines& lines, const TextPosition& caret, const QString& preedit, TextViewport& viewport);
+  LinesLayout(const EditableLines& lines, const TextPosition& caret, const Composition& composition,
+              TextViewport& viewport);
 
   QTextLayout& layoutOf(qsizetype line) const;
   void dropLayouts() const;
@@ -48,9 +50,14 @@ class LinesLayout {
   // The viewport y of the visual line a place is on, or 0 when that lies far away.
   qreal visualLineTop(TextPosition position) const;
 
-  // The caret's rectangle and that of the character after a position; empty when that place
-  // lies more than a few screens away.
-  QRect cursorRect() const;
+  // The caret's rectangle, at the input method's cursor while it composes, that of a caret at a
+  // place and that of the character after a position; empty when that place lies more than a few
+  // screens away.
+  QRect cursorRect() const { return caretRectAt(caret_); }
+  QRect caretRectAt(TextPosition position) const;
+  // Where a place stands in its line's layout, which holds the text being composed at the caret;
+  // the caret itself stands at the input method's cursor.
+  int layoutColumn(TextPosition position) const;
   QRect characterRect(TextPosition position) const;
   // The place nearest a point.
   TextPosition positionAtPoint(QPoint point) const;
@@ -79,7 +86,7 @@ class LinesLayout {
 
   const EditableLines& lines_;
   const TextPosition& caret_;
-  const QString& preedit_;
+  const Composition& composition_;
   TextViewport& viewport_;
   Top top_;
   Top maxTop_;             // the top at the scroll bar's end

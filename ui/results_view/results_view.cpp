@@ -18,6 +18,8 @@ ResultsView::ResultsView(QWidget* parent) : QAbstractScrollArea(parent) {
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_InputMethodEnabled);
   setAttribute(Qt::WA_KeyCompression);
+  setAcceptDrops(true);
+  viewport()->setAcceptDrops(true);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   viewport()->setCursor(Qt::IBeamCursor);
@@ -77,10 +79,11 @@ void ResultsView::paintEvent(QPaintEvent* event) {
     }
     const QPointF origin(LinesLayout::kMargin, y);
     lineLayout.draw(&painter, origin, selections, clip);
-    if (caretVisible && line == caret.line) {
-      const qsizetype preedit = control_.preedit().size();
-      lineLayout.drawCursor(&painter, origin, clampedInt(caret.column + preedit));
+    if (caretVisible && line == caret.line && !control_.composition().caretHidden) {
+      lineLayout.drawCursor(&painter, origin, layout.layoutColumn(caret));
     }
+    if (dropCaret_ && line == dropCaret_->line)
+      lineLayout.drawCursor(&painter, origin, layout.layoutColumn(*dropCaret_));
     y += layout.lineHeight(line);
   }
   // Only what is on screen, and the caret's line, stay laid out.
@@ -118,9 +121,11 @@ bool ResultsView::event(QEvent* event) {
   return QAbstractScrollArea::event(event);
 }
 
+// A key the control does not act on, such as Ctrl, Alt or Meta with Up or Down, goes on to the
+// window: like the toolkit's edit, the view does not scroll for it.
 void ResultsView::keyPressEvent(QKeyEvent* event) {
   if (!control_.keyPress(*event)) {
-    QAbstractScrollArea::keyPressEvent(event);
+    event->ignore();
     return;
   }
   event->accept();
@@ -132,8 +137,10 @@ void ResultsView::inputMethodEvent(QInputMethodEvent* event) {
   event->accept();
 }
 
-QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const {
-  const QVariant answer = control_.inputMethodQuery(query);
+QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query) const { return inputMethodQuery(query, {}); }
+
+QVariant ResultsView::inputMethodQuery(Qt::InputMethodQuery query, const QVariant& argument) const {
+  const QVariant answer = control_.inputMethodQuery(query, argument);
   return answer.isValid() ? answer : QAbstractScrollArea::inputMethodQuery(query);
 }
 

@@ -4,6 +4,7 @@
 #include <QBasicTimer>
 #include <QPoint>
 #include <memory>
+#include <optional>
 
 #include "ui/line_source.h"
 #include "ui/results_view/text_control.h"
@@ -50,6 +51,8 @@ class ResultsView : public QAbstractScrollArea, private TextViewport {
   QMenu* createStandardContextMenu();
 
   QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
+  // The same with what an input method may ask it with: a point, or how much text it wants.
+  Q_INVOKABLE QVariant inputMethodQuery(Qt::InputMethodQuery query, const QVariant& argument) const;
 
  protected:
   bool event(QEvent* event) override;
@@ -63,6 +66,10 @@ class ResultsView : public QAbstractScrollArea, private TextViewport {
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void contextMenuEvent(QContextMenuEvent* event) override;
+  void dragEnterEvent(QDragEnterEvent* event) override;
+  void dragMoveEvent(QDragMoveEvent* event) override;
+  void dragLeaveEvent(QDragLeaveEvent* event) override;
+  void dropEvent(QDropEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
   void timerEvent(QTimerEvent* event) override;
@@ -92,7 +99,8 @@ class ResultsView : public QAbstractScrollArea, private TextViewport {
   QBasicTimer tripleClickTimer_;
   QPointF tripleClickPoint_;
   QBasicTimer autoScrollTimer_;
-  QPoint dragPoint_;  // where the pointer was last seen while selecting by mouse
+  QPoint dragPoint_;                       // where the pointer was last seen while selecting by mouse
+  std::optional<TextPosition> dropCaret_;  // where dragged text would go in, while it is over the view
 };
 
 }  // namespace quorvane::ui

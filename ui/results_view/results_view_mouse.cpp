@@ -1,5 +1,6 @@
 // The results view's mouse: clicks, drags and double and triple clicks handed to its control,
-// dragging text out, scrolling while a drag is beyond the view, and the context menu.
+// dragging text out, dropping text in, scrolling while a drag is beyond the view, and the
+// context menu.
 
 #include <QApplication>
 #include <QClipboard>
@@ -92,14 +93,54 @@ void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 // While the drag runs it takes the mouse; where the platform offers no drag at all, the release
-// that follows places the caret as a click would.
+// that follows places the caret as a click would. The text moves unless the drop asks for a copy
+// (Ctrl held); moved within the view, the drop has moved it already.
 void ResultsView::startDrag() {
   auto* data = new QMimeData;
-  data->setText(control_.selectedText());
+  data->setText(TextControl::plainTextOf(control_.selectedText()));
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
-  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+  const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);
   if (action == Qt::MoveAction && drag->target() != viewport()) control_.deleteSelection();
+}
+
+// Drops: text goes in where it is dropped. Files (urls) are no text here: they are left to the
+// window, which opens them.
+
+namespace {
+
+bool isDroppableText(const QMimeData* data) { return data && !data->hasUrls() && !data->text().isEmpty(); }
+
+}  // namespace
+
+void ResultsView::dragEnterEvent(QDragEnterEvent* event) { dragMoveEvent(event); }
+
+void ResultsView::dragMoveEvent(QDragMoveEvent* event) {
+  if (!isDroppableText(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  dropCaret_ = control_.layout().positionAtPoint(event->position().toPoint());
+  viewport()->update();
+  event->acceptProposedAction();
+}
+
+void ResultsView::dragLeaveEvent(QDragLeaveEvent*) {
+  dropCaret_.reset();
+  viewport()->update();
+}
+
+void ResultsView::dropEvent(QDropEvent* event) {
+  dropCaret_.reset();
+  viewport()->update();
+  if (!isDroppableText(event->mimeData())) {
+    event->ignore();
+    return;
+  }
+  const bool movesSelection = event->dropAction() == Qt::MoveAction && event->source() == this;
+  control_.dropText(event->position().toPoint(), event->mimeData()->text(), movesSelection);
+  event->acceptProposedAction();
+  restartBlinking();
 }
 
 // The context menu: Undo, Redo, Cut, Copy, Paste, Delete, Select All, each enabled as it applies.

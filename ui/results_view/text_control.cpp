@@ -22,7 +22,7 @@ void TextControl::setSource(std::shared_ptr<const LineSource> source) {
   const TextPosition oldAnchor = anchor_;
   caret_ = anchor_ = {};
   caretGoalX_.reset();
-  preedit_.clear();
+  composition_ = {};
   layout_.showFromStart();
   viewport_.repaintViewport();
   if (notices_->listening()) {

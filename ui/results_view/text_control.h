@@ -40,9 +40,12 @@ class TextControl : public QObject {
   const EditableLines& lines() const { return lines_; }
   const LinesLayout& layout() const { return layout_; }
   LinesLayout& layout() { return layout_; }
-  QString toPlainText() const { return lines_.text({}, lines_.end()); }
+  // The text as the toolkit's edit gives it to others, a line separator typed with Shift+Return
+  // as a line break.
+  QString toPlainText() const { return plainTextOf(lines_.text({}, lines_.end())); }
+  static QString plainTextOf(QString text);
   // The text being composed by an input method, shown at the caret.
-  const QString& preedit() const { return preedit_; }
+  const Composition& composition() const { return composition_; }
 
   // The caret and the selection's other end (equal when nothing is selected).
   TextPosition textCursorPosition() const { return caret_; }
@@ -80,8 +83,9 @@ class TextControl : public QObject {
   static bool takesKey(const QKeyEvent& event);
   bool keyPress(const QKeyEvent& event);
   void inputMethodEvent(const QInputMethodEvent& event);
-  // The answer to an input method's question, or none.
-  QVariant inputMethodQuery(Qt::InputMethodQuery query) const;
+  // The answer to an input method's question, or none; `argument` as the question may carry it:
+  // the most characters wanted before or after the caret.
+  QVariant inputMethodQuery(Qt::InputMethodQuery query, const QVariant& argument = {}) const;
 
   // The mouse, at points of the viewport. A press places the caret, or extends the selection
   // with `extend`, or selects the caret's line on a third click; true if it fell on the
@@ -95,6 +99,9 @@ class TextControl : public QObject {
   void doubleClick(QPoint point);
   // A middle click: pastes the primary selection where it points.
   void pastePrimarySelection(QPoint point);
+  // Text dropped at a point goes in there as one step of undo, the caret after it; text moved
+  // from the selection leaves the selection in the same step.
+  void dropText(QPoint point, const QString& text, bool movesSelection);
 
  public slots:
   void undo();
@@ -146,6 +153,11 @@ class TextControl : public QObject {
   void textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor, qsizetype fromOffset,
                   const QString& removed, const QString& inserted);
 
+  // Input methods.
+  int fromCaretLineStart(TextPosition position) const;
+  QString textBeforeCaret(qsizetype wanted) const;
+  QString textAfterCaret(qsizetype wanted) const;
+
   // Notices of the caret and the selection.
   void caretMoved(TextPosition oldCaret, TextPosition oldAnchor);
   void updatePrimarySelection() const;
@@ -166,8 +178,8 @@ class TextControl : public QObject {
   TextPosition anchor_;
   std::optional<qreal> caretGoalX_;  // kept while moving up and down
   std::optional<qreal> pageCaretY_;  // where the caret stays on screen while paging
-  QString preedit_;
-  LinesLayout layout_{lines_, caret_, preedit_, viewport_};
+  Composition composition_;
+  LinesLayout layout_{lines_, caret_, composition_, viewport_};
 
   std::shared_ptr<ScreenReaderNotices> notices_ = std::make_shared<ScreenReaderNotices>();
   std::shared_ptr<PrimarySelection> primarySelection_ = std::make_shared<PrimarySelection>();

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <functional>
+#include <limits>
 
 #include "ui/results_view/text_control.h"
 
@@ -55,6 +56,11 @@ TextPosition movedByChange(TextPosition position, const TextChange& change) {
 }  // namespace
 
 // Edits.
+
+QString TextControl::plainTextOf(QString text) {
+  text.replace(QChar::LineSeparator, u'\n');
+  return text;
+}
 
 void TextControl::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound, CaretSide side) {
   if (from == to && text.isEmpty()) return;
@@ -198,7 +204,7 @@ void TextControl::applyHistory(const TextChange& change, const std::function<voi
 // Clipboard.
 
 void TextControl::copy() const {
-  if (hasSelection()) QGuiApplication::clipboard()->setText(selectedText());
+  if (hasSelection()) QGuiApplication::clipboard()->setText(plainTextOf(selectedText()));
 }
 
 void TextControl::cut() {
@@ -214,6 +220,27 @@ void TextControl::insertPasted(const QString& text) {
   if (text.isEmpty()) return;
   const auto [from, to] = selectionRange();
   replaceRange(from, to, withPlainLineBreaks(text), true);
+}
+
+// A move is one replacement of the text from the selection to the drop point, or from the drop
+// point to the selection, which holds the text between them and the moved text in their new
+// order. A drop on the selection itself leaves the text as it was.
+void TextControl::dropText(QPoint point, const QString& text, bool movesSelection) {
+  const TextPosition at = layout_.positionAtPoint(point);
+  const QString dropped = withPlainLineBreaks(text);
+  if (dropped.isEmpty()) return;
+  if (!movesSelection || !hasSelection()) return replaceRange(at, at, dropped, true);
+  const auto [from, to] = selectionRange();
+  if (at > to) {
+    replaceRange(from, at, lines_.text(to, at) + dropped, true);
+  } else if (at < from) {
+    const QString between = lines_.text(at, from);
+    replaceRange(at, to, dropped + between, true);
+    const TextPosition end = endOfInsertion(at, dropped);
+    placeCaret(end, end);
+  } else {
+    replaceRange(from, to, dropped, true);
+  }
 }
 
 // Keys.
@@ -247,9 +274,12 @@ bool TextControl::editByKey(const QKeyEvent& event) {
   if (event.matches(QKeySequence::Backspace) ||
       (event.key() == Qt::Key_Backspace && !(event.modifiers() & ~Qt::ShiftModifier))) {
     backspace();
-  } else if (event.matches(QKeySequence::InsertParagraphSeparator) ||
-             event.matches(QKeySequence::InsertLineSeparator)) {
+  } else if (event.matches(QKeySequence::InsertParagraphSeparator)) {
     insertTyped(QStringLiteral("\n"));
+  } else if (event.matches(QKeySequence::InsertLineSeparator)) {
+    // Shift+Return breaks the line on screen but not the text's line: it is typed as any
+    // character, and undone with what was typed around it.
+    insertTyped(QString(QChar::LineSeparator));
   } else if (event.matches(QKeySequence::Undo)) {
     undo();
   } else if (event.matches(QKeySequence::Redo)) {
@@ -297,10 +327,24 @@ bool TextControl::keyPress(const QKeyEvent& event) {
 }
 
 // Input methods: the text being composed shows at the caret; committed text goes in as typed.
+// Composing over a selection takes the selection away at once, as a step of undo of its own; a
+// commit over it takes it in the same step.
 
 void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
-  const bool composing = !preedit_.isEmpty() || !event.preeditString().isEmpty();
+  const bool wasComposing = !composition_.text.isEmpty();
+  const bool composesAnew = event.preeditString() != composition_.text;
+  // The text being composed is laid out with the edit, at the caret it leaves.
+  composition_.text = event.preeditString();
+  composition_.cursor = clampedInt(composition_.text.size());
+  composition_.caretHidden = false;
+  for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
+    if (attribute.type != QInputMethodEvent::Cursor) continue;
+    composition_.cursor = std::clamp(attribute.start, 0, clampedInt(composition_.text.size()));
+    composition_.caretHidden = attribute.length == 0;
+  }
   if (!event.commitString().isEmpty() || event.replacementLength() > 0) {
+    // A commit does not join the typing before it; what is typed after it joins it.
+    ++typedCount_;
     auto [from, to] = selectionRange();
     if (!hasSelection() && event.replacementLength() > 0) {
       const qsizetype length = lines_.lineLength(caret_.line);
@@ -308,30 +352,75 @@ void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
       to.column = std::clamp<qsizetype>(from.column + event.replacementLength(), 0, length);
     }
     replaceRange(from, to, event.commitString(), from != to);
-  }
-  preedit_ = event.preeditString();
-  if (composing) {
+  } else if (composesAnew && hasSelection()) {
+    deleteSelection();
+  } else if (wasComposing || !composition_.text.isEmpty()) {
     layout_.dropLayouts();
+    layout_.updateScrollBar();
+    ensureCaretVisible();
     viewport_.repaintViewport();
   }
 }
 
-QVariant TextControl::inputMethodQuery(Qt::InputMethodQuery query) const {
+// How far a place lies from the start of the caret's line, before it or after it.
+int TextControl::fromCaretLineStart(TextPosition position) const {
+  if (position.line == caret_.line) return clampedInt(position.column);
+  const qsizetype distance = lines_.offsetOf(position) - lines_.offsetOf({caret_.line, 0});
+  return static_cast<int>(
+      std::clamp<qsizetype>(distance, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+}
+
+// The caret's line and the lines before it, whole, until they hold `wanted` characters.
+QString TextControl::textBeforeCaret(qsizetype wanted) const {
+  qsizetype first = caret_.line;
+  for (qsizetype length = caret_.column; length < wanted && first > 0;) length += lines_.lineLength(--first) + 1;
+  return lines_.text({first, 0}, caret_);
+}
+
+// The caret's line and the lines after it, whole, until they hold `wanted` characters.
+QString TextControl::textAfterCaret(qsizetype wanted) const {
+  qsizetype last = caret_.line;
+  for (qsizetype length = lines_.lineLength(last) - caret_.column; length < wanted && last + 1 < lines_.lineCount();) {
+    length += lines_.lineLength(++last) + 1;
+  }
+  return lines_.text(caret_, {last, lines_.lineLength(last)});
+}
+
+// As the toolkit's edit answers: places within the caret's line, counted from its start (the
+// anchor on another line too), the selection with its line breaks as paragraph separators.
+QVariant TextControl::inputMethodQuery(Qt::InputMethodQuery query, const QVariant& argument) const {
+  constexpr qsizetype kTextAroundCaret = 1024;  // characters before or after the caret, unless asked otherwise
+  const qsizetype wanted = argument.typeId() == QMetaType::Int ? argument.toInt() : kTextAroundCaret;
   switch (query) {
     case Qt::ImEnabled:
       return true;
+    case Qt::ImReadOnly:
+      return false;
     case Qt::ImCursorRectangle:
       return layout_.cursorRect();
+    case Qt::ImAnchorRectangle:
+      return layout_.caretRectAt(anchor_);
     case Qt::ImFont:
       return viewport_.textFont();
-    case Qt::ImCursorPosition:
-      return clampedInt(caret_.column);
+    case Qt::ImCursorPosition: {
+      // Asked with a point, the place nearest it.
+      if (argument.typeId() != QMetaType::QPointF && argument.typeId() != QMetaType::QPoint) {
+        return clampedInt(caret_.column);
+      }
+      return fromCaretLineStart(layout_.positionAtPoint(argument.toPointF().toPoint()));
+    }
     case Qt::ImAnchorPosition:
-      return clampedInt(anchor_.line == caret_.line ? anchor_.column : caret_.column);
+      return fromCaretLineStart(anchor_);
+    case Qt::ImAbsolutePosition:
+      return clampedInt(lines_.offsetOf(caret_));
     case Qt::ImSurroundingText:
       return lines_.line(caret_.line);
+    case Qt::ImTextBeforeCursor:
+      return textBeforeCaret(wanted);
+    case Qt::ImTextAfterCursor:
+      return textAfterCaret(wanted);
     case Qt::ImCurrentSelection:
-      return selectedText();
+      return selectedText().replace(u'\n', QChar::ParagraphSeparator);
     case Qt::ImHints:
       return int(Qt::ImhMultiLine);
     default:

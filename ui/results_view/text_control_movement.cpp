@@ -71,6 +71,46 @@ constexpr std::array kBindings{
     Binding{QKeySequence::MoveToPreviousPage, Step::PageUp, false},
 };
 
+// Whether a line reads from right to left: its first letter of a strong direction is one of a
+// right-to-left script, as the toolkit's text blocks decide it.
+bool readsRightToLeft(const QString& text) {
+  for (qsizetype i = 0; i < text.size(); ++i) {
+    char32_t c = text.at(i).unicode();
+    if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+      c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+      ++i;
+    }
+    switch (QChar::direction(c)) {
+      case QChar::DirL:
+        return false;
+      case QChar::DirR:
+      case QChar::DirAL:
+        return true;
+      default:
+        break;
+    }
+  }
+  return false;
+}
+
+// On a line that reads from right to left, Left moves on to the next character and word, and
+// Right back to the previous ones, so that the caret goes the way the arrow points.
+Step inReadingDirection(Step step, bool rightToLeft) {
+  if (!rightToLeft) return step;
+  switch (step) {
+    case Step::NextChar:
+      return Step::PreviousChar;
+    case Step::PreviousChar:
+      return Step::NextChar;
+    case Step::NextWord:
+      return Step::PreviousWord;
+    case Step::PreviousWord:
+      return Step::NextWord;
+    default:
+      return step;
+  }
+}
+
 const Binding* bindingOf(const QKeyEvent& event) {
   const auto binding =
       std::find_if(kBindings.begin(), kBindings.end(), [&event](const Binding& b) { return event.matches(b.key); });
@@ -193,7 +233,8 @@ bool TextControl::moveByKey(const QKeyEvent& event) {
   const Move move = binding->selects ? Move::Keep : Move::Anchor;
   // Moving by a character without Shift first drops a selection, at the side moved to.
   const bool collapse = move == Move::Anchor && hasSelection();
-  switch (binding->step) {
+  const Step step = inReadingDirection(binding->step, readsRightToLeft(lines_.line(caret_.line)));
+  switch (step) {
     case Step::NextChar:
       moveCaret(collapse ? std::max(caret_, anchor_) : nextCharacter(caret_), move);
       break;
@@ -209,7 +250,7 @@ bool TextControl::moveByKey(const QKeyEvent& event) {
     case Step::Down:
     case Step::Up: {
       // From the first or last line the caret stays, but a selection grows to the text's end.
-      const bool down = binding->step == Step::Down;
+      const bool down = step == Step::Down;
       const std::optional<TextPosition> to = visualLineUpDown(caret_, down);
       if (to) {
         moveCaret(*to, move, true);
@@ -238,7 +279,7 @@ bool TextControl::moveByKey(const QKeyEvent& event) {
       break;
     case Step::PageDown:
     case Step::PageUp:
-      pageUpDown(binding->step == Step::PageDown, move);
+      pageUpDown(step == Step::PageDown, move);
       break;
   }
   // Even a key that cannot move the caret brings it on screen.
