@@ -26,7 +26,7 @@ namespace {
 
 // Lines enough that their points order, worked out after the alphabetical one on the one core the
 // test has, is not ready for a while after the load ends.
-constexpr int kLines = 500'000;
+constexpr int kLines = 2'000'000;
 
 QByteArray manySpells() {
   std::string spells;
@@ -63,7 +63,7 @@ class OrderWaitTest : public QObject {
   void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt_data() {
     QTest::addColumn<bool>("closed");
     QTest::addColumn<QString>("status");
-    QTest::newRow("the order comes") << false << "There were 500000 hits";
+    QTest::newRow("the order comes") << false << "There were 2000000 hits";
     QTest::newRow("the window is closed meanwhile") << true << "Statuspanel";
   }
   void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt() {
