@@ -22,6 +22,8 @@ constexpr std::size_t kLinesPerPiece = std::size_t{1} << kLinesPerPieceShift;
 // How many lines a worker keys between two looks at whether its work was abandoned.
 constexpr std::size_t kLinesBetweenChecks = 4096;
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
+// What the rest of a plain text line's key, with its end, takes beyond the line's own bytes.
+constexpr std::size_t kRestBytesBeyondLine = 4;
 // How many lines ahead of a pass over keyed lines the rests of their keys are fetched.
 constexpr std::size_t kFetchAhead = 8;
 
@@ -93,8 +95,11 @@ void keyPiece(const SpellLines& lines, SortOrder order, const Collation& collati
   const std::size_t groupBytes = order == SortOrder::Points ? sizeof(std::uint16_t) : 0;
   const std::size_t keyBytesInHead = kHeadBytes - groupBytes;
   const auto textOffset = [&](std::size_t i) { return i < lines.size() ? lines.offset(i) : lines.text().size(); };
-  // Most keys are about as long as their lines.
-  rests.reserve(textOffset(end) - textOffset(first));
+  // The key of a line of plain text (letters, digits, spaces, commas) is the line and 9 bytes more,
+  // 6 or 8 of which go into its head, so its rest with its end takes the line and 4 bytes at most.
+  // Accented letters and some symbols make longer keys: then the rests grow by an eighth at a
+  // time, not by doubling.
+  rests.reserve(textOffset(end) - textOffset(first) + kRestBytesBeyondLine * (end - first));
   std::string scratch;
   std::string key;
   for (std::size_t i = first; i < end; ++i) {
@@ -109,7 +114,10 @@ void keyPiece(const SpellLines& lines, SortOrder order, const Collation& collati
     }
     // The lines of a piece are cut to 255 characters: their keys take far less than 4 GiB.
     keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
-    rests.append(key, std::min(key.size(), keyBytesInHead)).push_back('\0');
+    const std::size_t inHead = std::min(key.size(), keyBytesInHead);
+    if (const std::size_t restBytes = key.size() - inHead + 1; rests.capacity() - rests.size() < restBytes)
+      rests.reserve(rests.size() + rests.size() / 8 + restBytes);
+    rests.append(key, inHead).push_back('\0');
   }
 }
 
@@ -254,6 +262,7 @@ LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsi
   // Without a thread to spare, the orders are worked out before the load ends.
   const auto work = [this] { workOut(); };
   try {
+    shareOneHeapUnderAddressSpaceLimit();
     worker_ = std::thread(work);
   } catch (const std::system_error&) {
     work();

@@ -4,11 +4,14 @@
 #include <exception>
 #include <system_error>
 
+#include "quorvane/memory_room.h"
+
 namespace quorvane {
 
 unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 WorkerPool::WorkerPool(std::size_t threads) {
+  if (threads > 1) shareOneHeapUnderAddressSpaceLimit();
   for (std::size_t i = 1; i < threads; ++i) {
     try {
       workers_.emplace_back([this] { serve(); });
