@@ -2,7 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,7 +65,9 @@ class Search {
   Collation collation_;
   unsigned threads_;
   SpellLines spellLines_;
-  std::unique_ptr<LineOrders> orders_;  // after spellLines_, which it reads until destroyed
+  // After spellLines_ and collation_, which it reads until destroyed; asking for an order, even of
+  // a const search, may work it out.
+  mutable std::optional<LineOrders> orders_;
   WorkerPool searchWorkers_;
   WantedCategories wantedCategories_;
   std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
