@@ -84,7 +84,7 @@ class ExpectedHits {
 TEST(AllocationFailures, TheSearchAfterOneThatRanOutOfMemoryWorks) {
   const std::string file = manyLines();
   SearchCriteria alphabetical;
-  alphabetical.name = u"1";
+  alphabetical.name = std::u16string(u"1");
   SearchCriteria points = alphabetical;
   points.order = SortOrder::Points;
   ExpectedHits expected;

@@ -110,7 +110,7 @@ TEST(SortLines, OrdersNoLinesAndOneLine) {
 // memory; once the limit is lifted, asking for an order works it out after all. The keyed lines
 // of so many lines are too large to come from memory the program has mapped already.
 TEST(LineOrders, AnOrderThatRanOutOfMemoryIsWorkedOutWhenAskedForAgain) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   SpellLines lines;
   lines.loadBytes(std::string(2'100'000, '\n'));
   const Collation collation("");

@@ -78,7 +78,7 @@ TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
 // take it. The search's threads, waiting before the load, are part of what was mapped before, as
 // they are in the program.
 TEST(MemoryRoom, AFileIsLoadedOrderedAndSearchedWithinItsEstimate) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   struct Case {
     const char* name;
     std::string file;
@@ -138,7 +138,7 @@ std::uintmax_t residentBytes() {
 // Blocks too small to be mapped on their own are freed into the C library's heap, where a block
 // still in use after them keeps them from going back to the system on their own.
 TEST(MemoryRoom, FreedMemoryGoesBackToTheSystem) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "a sanitizer's allocator keeps freed memory";
   constexpr std::size_t kBlockBytes = 32 << 10;
   constexpr std::size_t kBlocks = 2048;  // 64 MiB
   std::vector<std::unique_ptr<char[]>> blocks;

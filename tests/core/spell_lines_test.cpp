@@ -414,7 +414,7 @@ constexpr std::uintmax_t kRoom = 96u << 20;
 // Short lines hold far more than their bytes: such a file loads in the room, but it could not then
 // be ordered, searched and shown as well, so it is refused whole. What fits is loaded.
 TEST_F(LoadFile, AFileWhoseLinesWouldNotFitInTheAddressSpaceIsRefusedByName) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   std::string shortLines;
   const std::uintmax_t lines = (kRoom * 5 / 4 - kBytesForFirstFill) / (4 * kBytesHeldPerFileByte + kBytesHeldPerLine);
   for (std::uintmax_t i = 0; i < lines; ++i) shortLines += "a,1\n";
