@@ -10,8 +10,8 @@ namespace quorvane {
 // memoryUsed and the hit lists count what stays once the orders are worked out, and a test holds
 // real files to that.
 // Each byte of the file is held once, line endings dropped. While the file is loaded, its bytes
-// are held as read, with room for one read more, and then a moment longer beside their copy as
-// kept: twice. While an order is worked out, the rests of the lines' sort keys take as many bytes
+// are held as read, in room of the size the file reported, and then a moment longer beside their
+// copy as kept: twice. While an order is worked out, the rests of the lines' sort keys take as many bytes
 // again (a plain text line's key is the line and 9 bytes, most of them held apart; accented letters
 // and some symbols make keys up to four times as long as their lines, which is not counted).
 inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
