@@ -191,21 +191,24 @@ TEST(Orders, WithoutAThreadToSpareTheyAreWorkedOutAllTheSame) {
 // on several threads: what ThreadSanitizer watches for races between the search and the orders.
 TEST(Orders, StandLoadsSearchesReloadsAndDestructionWhileWorkedOut) {
   std::string large;
-  for (int i = 0; i < 120'000; ++i)
-    large += "Spell" + std::to_string(i * 7919 % 120'000) + "," + std::to_string(i % 90) + ",x\n";
+  for (int i = 0; i < 100'003; ++i)
+    large += "Spell" + std::to_string(i * 7919 % 100'003) + "," + std::to_string(i % 90) + ",x\n";
+  // The lines do not split evenly over the search's threads, and the search with no name filter
+  // flags every line.
   SearchCriteria alphabetical;
-  alphabetical.name = std::u16string(u"11");
-  SearchCriteria points = alphabetical;
+  SearchCriteria points;
+  points.name = std::u16string(u"11");
   points.order = SortOrder::Points;
-  std::size_t expected = 0;
+  std::size_t pointsHits = 0;
   for (int round = 0; round < 4; ++round) {
     Search search(Collation(""), 4);
     search.loadBytes(large);
-    const std::size_t hits = search.RunSearch(round % 2 == 0 ? alphabetical : points).count();
-    if (round == 0) expected = hits;
-    EXPECT_EQ(hits, expected) << round;
+    if (round % 2 == 0) EXPECT_EQ(search.RunSearch(alphabetical).count(), 100'003u) << round;
+    const std::size_t hits = search.RunSearch(points).count();
+    if (round == 0) pointsHits = hits;
+    EXPECT_EQ(hits, pointsHits) << round;
     search.loadBytes(large);
-    EXPECT_EQ(search.RunSearch(round % 2 == 0 ? points : alphabetical).count(), expected) << round;
+    EXPECT_EQ(search.RunSearch(alphabetical).count(), 100'003u) << round;
     search.loadBytes(large);  // and destroyed while its orders are still being worked out
   }
 }
