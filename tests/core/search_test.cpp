@@ -203,7 +203,9 @@ TEST(Orders, StandLoadsSearchesReloadsAndDestructionWhileWorkedOut) {
   for (int round = 0; round < 4; ++round) {
     Search search(Collation(""), 4);
     search.loadBytes(large);
-    if (round % 2 == 0) EXPECT_EQ(search.RunSearch(alphabetical).count(), 100'003u) << round;
+    if (round % 2 == 0) {
+      EXPECT_EQ(search.RunSearch(alphabetical).count(), 100'003u) << round;
+    }
     const std::size_t hits = search.RunSearch(points).count();
     if (round == 0) pointsHits = hits;
     EXPECT_EQ(hits, pointsHits) << round;
