@@ -1,6 +1,7 @@
 # Quorvane: the two set-up commands, `make run` and `make test`, and their helpers.
 BUILD_DIR ?= build
 ASAN_DIR ?= build-asan
+TSAN_DIR ?= build-tsan
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
@@ -12,13 +13,17 @@ SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=all -fno-om
 SANITIZE_OPTIONS := ASAN_OPTIONS=detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1 \
                     UBSAN_OPTIONS=print_stacktrace=1
 FUZZ_TARGETS := fuzz_load fuzz_points fuzz_search
+# The race-detecting build: the core's tests only, since the toolkit is not built for
+# ThreadSanitizer; any report fails the test it comes from.
+TSAN_FLAGS := -fsanitize=thread -fno-omit-frame-pointer
+TSAN_OPTIONS := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 
 # Quiet builds: no "Entering directory" lines from the nested makes, cmake's notes only when they
 # warn, and no line a compiled file or built target; warnings and errors still show.
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake --log-level=WARNING -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
 
-.PHONY: deps configure build asan-build fuzz-build test fuzz bench format run install screenshot clean
+.PHONY: deps configure build asan-build tsan-build fuzz-build test fuzz bench format run install screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -35,6 +40,12 @@ asan-build: deps
 	@$(CONFIGURE) -S . -B $(ASAN_DIR) -DQUORVANE_BENCHMARKS=OFF -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" >/dev/null
 	@cmake --build $(ASAN_DIR) -j $(JOBS)
 
+tsan-build: deps
+	@echo "Building the core's tests under ThreadSanitizer in $(TSAN_DIR)/"
+	@$(CONFIGURE) -S . -B $(TSAN_DIR) -DQUORVANE_WINDOW=OFF -DQUORVANE_BENCHMARKS=OFF \
+	  -DCMAKE_CXX_FLAGS="$(TSAN_FLAGS)" >/dev/null
+	@cmake --build $(TSAN_DIR) -j $(JOBS)
+
 fuzz-build: deps
 	@echo "Building the fuzz targets in $(FUZZ_DIR)/"
 	@$(CONFIGURE) -S . -B $(FUZZ_DIR) -DCMAKE_CXX_COMPILER=clang++ -DQUORVANE_FUZZ=ON -DQUORVANE_WINDOW=OFF \
@@ -42,13 +53,14 @@ fuzz-build: deps
 	@cmake --build $(FUZZ_DIR) -j $(JOBS)
 
 # The fuzz targets (their seeds replayed and a short run of each), every test under the
-# sanitizers, then every test of the ordinary build; each run under a heading of its own, and a
-# recap of all three at the end.
-test: build asan-build fuzz-build
+# sanitizers, the core's tests under ThreadSanitizer, then every test of the ordinary build; each
+# run under a heading of its own, and a recap of all four at the end.
+test: build asan-build tsan-build fuzz-build
 	@scripts/run-ctest run "Fuzz targets: the seeds, then 15 s of each ($(FUZZ_DIR)/)" $(FUZZ_DIR) $(JOBS)
 	@$(SANITIZE_OPTIONS) scripts/run-ctest run "Every test under ASan and UBSan ($(ASAN_DIR)/)" $(ASAN_DIR) $(JOBS)
+	@$(TSAN_OPTIONS) scripts/run-ctest run "The core's tests under ThreadSanitizer ($(TSAN_DIR)/)" $(TSAN_DIR) $(JOBS)
 	@scripts/run-ctest run "Every test of the ordinary build ($(BUILD_DIR)/)" $(BUILD_DIR) $(JOBS)
-	@scripts/run-ctest recap $(FUZZ_DIR) $(ASAN_DIR) $(BUILD_DIR)
+	@scripts/run-ctest recap $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR) $(BUILD_DIR)
 
 # Runs each fuzz target for FUZZ_SECONDS; what it finds is kept in $(FUZZ_DIR)/fuzz/corpus, a
 # failing input as $(FUZZ_DIR)/fuzz/crash-*.
@@ -86,4 +98,4 @@ screenshot: build
 	scripts/screenshot $(BUILD_DIR) docs/main-window.png
 
 clean:
-	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(ASAN_DIR) $(TSAN_DIR) $(FUZZ_DIR)

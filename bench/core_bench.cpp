@@ -184,7 +184,7 @@ void orderOnce(benchmark::State& state, SortOrder sortOrder) {
   SpellLines lines;
   lines.loadBytes(spellFile(state.range(0)));
   const Collation collation = Collation::forUserLocale();
-  const std::atomic<bool> abandoned{false};
+  const quorvane::Abandonment abandoned = [](quorvane::SortStage) { return false; };
   for (auto _ : state)
     benchmark::DoNotOptimize(
         quorvane::sortLines(lines, sortOrder, collation, static_cast<std::size_t>(state.range(1)), abandoned).data());

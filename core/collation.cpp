@@ -16,9 +16,11 @@ namespace {
 // ICU turns the C and POSIX locales into en_US_POSIX, whose collation is raw code order.
 bool isPosixLocale(std::string_view locale) { return locale.starts_with("en_US_POSIX") || locale == "c"; }
 
+// Empty when made: a thread-local whose making ran out of memory would end the program, while
+// growing it at its first use fails like any allocation of the work.
 thread_local std::u16string scratchA;
 thread_local std::u16string scratchB;
-thread_local std::vector<uint8_t> scratchKey(1024);
+thread_local std::vector<uint8_t> scratchKey;
 
 // The table of ASCII keys of each locale's collator, made the first time the locale is opened.
 std::shared_ptr<const AsciiSortKeys> asciiKeysOf(const std::string& locale, const UCollator* collator) {

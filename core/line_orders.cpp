@@ -19,9 +19,13 @@ namespace {
 // The lines are keyed in pieces of this many lines, taken by whichever worker is free.
 constexpr unsigned kLinesPerPieceShift = 14;
 constexpr std::size_t kLinesPerPiece = std::size_t{1} << kLinesPerPieceShift;
-// How many lines a worker keys between two looks at whether its work was abandoned.
+// How many lines a worker keys or merges, and how many comparisons it sorts with, between two looks
+// at whether its work was abandoned.
 constexpr std::size_t kLinesBetweenChecks = 4096;
+constexpr std::size_t kComparisonsBetweenChecks = 16384;
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
+// What the rest of a plain text line's key, with its end, takes beyond the line's own bytes.
+constexpr std::size_t kRestBytesBeyondLine = 4;
 // How many lines ahead of a pass over keyed lines the rests of their keys are fetched.
 constexpr std::size_t kFetchAhead = 8;
 
@@ -90,16 +94,19 @@ class ByKeyThenLine {
 // Keys lines [first, end) into `keyed`, their first line at keyed[first]: the group and the
 // first bytes of each key go into its head, the rest into `rests`.
 void keyPiece(const SpellLines& lines, SortOrder order, const Collation& collation, std::size_t first, std::size_t end,
-              const std::atomic<bool>& abandoned, KeyedLine* keyed, std::string& rests) {
+              const Abandonment& abandoned, KeyedLine* keyed, std::string& rests) {
   const std::size_t groupBytes = order == SortOrder::Points ? sizeof(std::uint16_t) : 0;
   const std::size_t keyBytesInHead = kHeadBytes - groupBytes;
   const auto textOffset = [&](std::size_t i) { return i < lines.size() ? lines.offset(i) : lines.text().size(); };
-  // Most keys are about as long as their lines.
-  rests.reserve(textOffset(end) - textOffset(first));
+  // The key of a line of plain text (letters, digits, spaces, commas) is the line and 9 bytes more,
+  // 6 or 8 of which go into its head, so its rest with its end takes the line and 4 bytes at most.
+  // Accented letters and some symbols make longer keys: then the rests grow by an eighth at a
+  // time, not by doubling.
+  rests.reserve(textOffset(end) - textOffset(first) + kRestBytesBeyondLine * (end - first));
   std::string scratch;
   std::string key;
   for (std::size_t i = first; i < end; ++i) {
-    if ((i - first) % kLinesBetweenChecks == 0 && abandoned.load(std::memory_order_relaxed)) throw OrderAbandoned();
+    if ((i - first) % kLinesBetweenChecks == 0 && abandoned(SortStage::Keying)) throw OrderAbandoned();
     const auto line = static_cast<std::uint32_t>(i);
     key.clear();
     collation.appendSortKey(hitLine(lines, line, order, scratch), lines.encoding(), key);
@@ -110,7 +117,10 @@ void keyPiece(const SpellLines& lines, SortOrder order, const Collation& collati
     }
     // The lines of a piece are cut to 255 characters: their keys take far less than 4 GiB.
     keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
-    rests.append(key, std::min(key.size(), keyBytesInHead)).push_back('\0');
+    const std::size_t inHead = std::min(key.size(), keyBytesInHead);
+    if (const std::size_t restBytes = key.size() - inHead + 1; rests.capacity() - rests.size() < restBytes)
+      rests.reserve(rests.size() + rests.size() / 8 + restBytes);
+    rests.append(key, inHead).push_back('\0');
   }
 }
 
@@ -129,8 +139,13 @@ void forEachTie(KeyedLine* first, KeyedLine* last, const Visit& visit) {
 // Sorts keyed lines by their whole keys, then by line number: by head, then each stretch of
 // lines whose heads are the same by the next bytes of their keys in their heads, and so on until
 // the keys differ or end. Every head is as it was when it returns.
-void sortSlice(KeyedLine* first, KeyedLine* last, const KeyRests& rests) {
-  std::sort(first, last, byHeadThenLine);
+void sortSlice(KeyedLine* first, KeyedLine* last, const KeyRests& rests, const Abandonment& abandoned) {
+  std::size_t comparisons = 0;
+  const auto before = [&](const KeyedLine& a, const KeyedLine& b) {
+    if (++comparisons % kComparisonsBetweenChecks == 0 && abandoned(SortStage::Sorting)) throw OrderAbandoned();
+    return byHeadThenLine(a, b);
+  };
+  std::sort(first, last, before);
   struct Tie {
     KeyedLine* first;
     KeyedLine* last;
@@ -147,7 +162,7 @@ void sortSlice(KeyedLine* first, KeyedLine* last, const KeyRests& rests) {
         if (tie.last - keyed > static_cast<std::ptrdiff_t>(kFetchAhead)) rests.fetch(keyed[kFetchAhead]);
         keyed->head = headAt(rests.of(*keyed) + tie.depth);
       }
-      std::sort(tie.first, tie.last, byHeadThenLine);
+      std::sort(tie.first, tie.last, before);
       forEachTie(tie.first, tie.last, [&](KeyedLine* from, KeyedLine* to) {
         ties.push_back({from, to, tie.depth + kHeadBytes});
       });
@@ -192,7 +207,7 @@ std::vector<KeyedLine> partBounds(const std::vector<Run>& runs, std::size_t part
 // Merges the sorted runs into line numbers: the merged lines are cut into one stretch a run, and
 // the stretches are merged from the runs' shares of them over the workers.
 std::vector<std::uint32_t> mergeRuns(const std::vector<Run>& runs, std::size_t count, const KeyRests& rests,
-                                     WorkerPool& workers) {
+                                     WorkerPool& workers, const Abandonment& abandoned) {
   const ByKeyThenLine before(rests);
   std::vector<std::vector<std::size_t>> cuts{std::vector<std::size_t>(runs.size(), 0)};
   for (const KeyedLine& bound : partBounds(runs, runs.size(), before)) cuts.push_back(endsBefore(runs, bound, before));
@@ -212,7 +227,8 @@ std::vector<std::uint32_t> mergeRuns(const std::vector<Run>& runs, std::size_t c
     for (std::size_t r = 0; r < runs.size(); ++r) {
       if (from[r] < to[r]) next.push({runs[r].first + from[r], runs[r].first + to[r]});
     }
-    while (!next.empty()) {
+    for (std::size_t taken = 0; !next.empty(); ++taken) {
+      if (taken % kLinesBetweenChecks == 0 && abandoned(SortStage::Merging)) throw OrderAbandoned();
       Run left = next.top();
       next.pop();
       merged[out++] = left.first->line;
@@ -230,7 +246,7 @@ std::size_t indexOf(SortOrder order) { return order == SortOrder::Alphabetical ?
 // The lines are keyed in pieces over the workers, each piece with a collator of its own; then
 // cut into one slice a worker, each sorted by one of them, and the slices merged.
 std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
-                                     std::size_t threads, const std::atomic<bool>& abandoned) {
+                                     std::size_t threads, const Abandonment& abandoned) {
   const std::size_t count = lines.size();
   const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(count);
   KeyRests rests(count);
@@ -243,21 +259,29 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   });
   const std::size_t slices = std::max<std::size_t>(1, std::min(workers.threads(), count));
   const auto slice = [&](std::size_t s) { return keyed.get() + count * s / slices; };
-  workers.run(slices, [&](std::size_t s) { sortSlice(slice(s), slice(s + 1), rests); });
+  workers.run(slices, [&](std::size_t s) { sortSlice(slice(s), slice(s + 1), rests, abandoned); });
   std::vector<Run> runs;
   for (std::size_t s = 0; s < slices; ++s) runs.push_back({slice(s), slice(s + 1)});
-  return mergeRuns(runs, count, rests, workers);
+  return mergeRuns(runs, count, rests, workers, abandoned);
 }
 
-LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads)
-    : lines_(lines), collation_(collation), threads_(threads) {
-  for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].get_future().share();
-  // Without a thread to spare, the orders are worked out before the load ends.
-  const auto work = [this] { workOut(); };
+LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads) noexcept
+    : lines_(lines),
+      collation_(collation),
+      threads_(threads),
+      isAbandoned_([this](SortStage) { return abandoned_.load(std::memory_order_relaxed); }) {
   try {
-    worker_ = std::thread(work);
-  } catch (const std::system_error&) {
-    work();
+    for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].emplace().get_future().share();
+    shareOneHeapUnderAddressSpaceLimit();
+    try {
+      worker_ = std::thread([this] { workOut(); });
+    } catch (const std::system_error&) {
+      // Without a thread to spare, the orders are worked out before the load ends.
+      workOut();
+    }
+    working_ = true;
+  } catch (const std::bad_alloc&) {
+    // Each order is worked out when it is first asked for.
   }
 }
 
@@ -268,9 +292,9 @@ LineOrders::~LineOrders() {
 
 void LineOrders::workOut() {
   for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
-    std::promise<std::vector<std::uint32_t>>& promised = promised_[indexOf(order)];
+    std::promise<std::vector<std::uint32_t>>& promised = *promised_[indexOf(order)];
     try {
-      promised.set_value(sortLines(lines_, order, collation_, threads_, abandoned_));
+      promised.set_value(sortLines(lines_, order, collation_, threads_, isAbandoned_));
     } catch (const OrderAbandoned&) {
       return;
     } catch (...) {
@@ -284,17 +308,20 @@ void LineOrders::workOut() {
 const std::vector<std::uint32_t>& LineOrders::get(SortOrder order) {
   const std::size_t i = indexOf(order);
   if (workedOutAgain_[i]) return *workedOutAgain_[i];
-  try {
-    return orders_[i].get();
-  } catch (const std::bad_alloc&) {
-    // Memory may have been freed since the work ran out of it: the order is worked out again below.
+  if (working_) {
+    try {
+      return orders_[i].get();
+    } catch (const std::bad_alloc&) {
+      // Memory may have been freed since the work ran out of it: the order is worked out again below.
+    }
   }
-  workedOutAgain_[i] = sortLines(lines_, order, collation_, threads_, abandoned_);
+  workedOutAgain_[i] = sortLines(lines_, order, collation_, threads_, isAbandoned_);
   return *workedOutAgain_[i];
 }
 
 bool LineOrders::isReady(SortOrder order) const {
-  return orders_[indexOf(order)].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+  const std::size_t i = indexOf(order);
+  return workedOutAgain_[i] || !working_ || orders_[i].wait_for(std::chrono::seconds(0)) == std::future_status::ready;
 }
 
 std::size_t LineOrders::memoryUsed() const {
@@ -303,7 +330,7 @@ std::size_t LineOrders::memoryUsed() const {
     const std::size_t i = indexOf(order);
     if (workedOutAgain_[i]) {
       bytes += workedOutAgain_[i]->capacity() * sizeof(std::uint32_t);
-    } else if (isReady(order)) {
+    } else if (working_ && isReady(order)) {
       // An order whose work failed holds nothing.
       try {
         bytes += orders_[i].get().capacity() * sizeof(std::uint32_t);

@@ -60,6 +60,13 @@ std::uintmax_t linesAtMost(std::string_view bytes) {
 
 std::uintmax_t memoryRoom() { return std::min(availableMemory(), addressSpaceLeft()); }
 
+void shareOneHeapUnderAddressSpaceLimit() {
+#if defined(__GLIBC__)
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 1);
+#endif
+}
+
 void returnFreedMemory() {
 #if defined(__GLIBC__)
   ::malloc_trim(0);

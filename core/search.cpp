@@ -10,9 +10,11 @@ namespace quorvane {
 Search::Search(Collation collation, unsigned threads)
     : collation_(std::move(collation)),
       threads_(threads),
-      orders_(std::make_unique<LineOrders>(spellLines_, collation_, threads_)),
+      orders_(std::in_place, spellLines_, collation_, threads_),
       searchWorkers_(threads_) {}
 
+// The orders are made in place, and making them throws nothing, so there are orders whatever
+// the load ends with.
 template <typename Load>
 void Search::replaceLines(Load load) {
   flagged_.reset();
@@ -20,10 +22,10 @@ void Search::replaceLines(Load load) {
   try {
     load();
   } catch (...) {
-    orders_ = std::make_unique<LineOrders>(spellLines_, collation_, threads_);
+    orders_.emplace(spellLines_, collation_, threads_);
     throw;
   }
-  orders_ = std::make_unique<LineOrders>(spellLines_, collation_, threads_);
+  orders_.emplace(spellLines_, collation_, threads_);
 }
 
 void Search::load(const std::string& path, const LoadProgress& progress) {

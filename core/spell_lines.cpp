@@ -21,7 +21,8 @@ namespace {
 
 constexpr char kEndOfText = 26;  // Ctrl-Z: nothing after it belongs to the file
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
-constexpr std::size_t kReadChunk = 1 << 20;
+// What is read at once past the size a file reported.
+constexpr std::size_t kReadPastSize = 1 << 16;
 // A large file is read in pieces of at most this, so that its load can tell how far it has come.
 constexpr std::size_t kMostReadAtOnce = 1 << 24;
 constexpr std::size_t kLinesPerProgressReport = 1 << 16;
@@ -54,39 +55,42 @@ struct ReadEnd {
 };
 
 // Reads until the end of the file or the first Ctrl-Z; after a failed read, `bytes` holds what
-// was read before it. Reading is the first half of a load's progress.
+// was read before it. The bytes up to the size the file reported go straight into the room
+// reserved for them; past it (a file that grew, or one whose size says nothing, as in /proc), each
+// read goes into a chunk of its own first, so that the read that finds the end takes no room.
+// Reading is the first half of a load's progress.
 ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes, const LoadProgress& progress) {
   bytes.clear();
-  bytes.reserve(sizeHint + 1);
-  std::size_t used = 0;
+  bytes.reserve(sizeHint);
+  char pastSize[kReadPastSize];
   for (;;) {
+    const std::size_t used = bytes.size();
     if (progress && sizeHint > 0)
       progress(0.5 * static_cast<double>(std::min(used, sizeHint)) / static_cast<double>(sizeHint));
-    const std::size_t room = std::clamp(bytes.capacity() - used, kReadChunk, kMostReadAtOnce);
-    bytes.resize(used + room);
-    const ssize_t got = ::read(fd, bytes.data() + used, room);
+    ssize_t got = 0;
+    if (used < sizeHint) {
+      const std::size_t room = std::min(sizeHint - used, kMostReadAtOnce);
+      bytes.resize(used + room);
+      got = ::read(fd, bytes.data() + used, room);
+      bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
+    } else {
+      got = ::read(fd, pastSize, sizeof pastSize);
+      if (got > 0) bytes.append(pastSize, static_cast<std::size_t>(got));
+    }
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) {
-      bytes.resize(used);
-      return {got < 0 ? errno : 0, false};
-    }
-    const bool endOfText = std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got));
-    used += static_cast<std::size_t>(got);
-    if (endOfText) {
-      bytes.resize(used);
-      return {0, true};
-    }
+    if (got <= 0) return {got < 0 ? errno : 0, false};
+    if (std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got))) return {0, true};
   }
 }
 
-// Whether the file read to its end is no longer what was read: it is now shorter than when it
-// was opened, or its size is not the number of bytes read. Files that report no size at all
-// (those of /proc) are taken as read.
-bool changedWhileRead(int fd, off_t sizeAtOpen, std::size_t bytesRead) {
+// Whether the file read to its end is no longer what was read: its size or its time of last change
+// is not what it was when it was opened. A file whose size says nothing of what it holds (those of
+// /proc report none, those of /sys a page) but that did not change is taken as read.
+bool changedWhileRead(int fd, const struct stat& atOpen) {
   struct stat status {};
   if (::fstat(fd, &status) != 0) return true;
-  if (sizeAtOpen == 0 && status.st_size == 0) return false;
-  return status.st_size < sizeAtOpen || static_cast<std::uintmax_t>(status.st_size) != bytesRead;
+  return status.st_size != atOpen.st_size || status.st_mtim.tv_sec != atOpen.st_mtim.tv_sec ||
+         status.st_mtim.tv_nsec != atOpen.st_mtim.tv_nsec;
 }
 
 // Drops what follows the last line ending: after a failure it is a line that may not be whole.
@@ -136,7 +140,7 @@ void SpellLines::loadFile(const std::string& path, const LoadProgress& progress)
   try {
     std::string bytes;
     end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes, progress);
-    changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status.st_size, bytes.size());
+    changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status);
     if (end.error != 0 || changed) dropUnfinishedLine(bytes);
     if (bytesToHold(bytes.size(), linesAtMost(bytes)) > room) throw notEnoughMemory(path);
     build(std::move(bytes), fullPath(path), progress);

@@ -2,17 +2,26 @@
 
 #include <algorithm>
 #include <exception>
+#include <new>
 #include <system_error>
+
+#include "quorvane/memory_room.h"
 
 namespace quorvane {
 
 unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 WorkerPool::WorkerPool(std::size_t threads) {
+  if (threads > 1) shareOneHeapUnderAddressSpaceLimit();
+  workers_.reserve(threads - std::min<std::size_t>(threads, 1));
+  // A thread that could not be started, for want of threads or of memory, leaves the pool with
+  // those that were.
   for (std::size_t i = 1; i < threads; ++i) {
     try {
       workers_.emplace_back([this] { serve(); });
     } catch (const std::system_error&) {
+      break;
+    } catch (const std::bad_alloc&) {
       break;
     }
   }
@@ -27,6 +36,8 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& work) {
+  // Made before the work is published, since no worker may find work whose run ran out of memory.
+  std::vector<std::exception_ptr> failures(count);
   {
     const std::lock_guard lock(mutex_);
     ++run_;
@@ -34,7 +45,7 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     nextPiece_ = 0;
     pieceCount_ = count;
     work_ = &work;
-    failures_.assign(count, nullptr);
+    failures_ = std::move(failures);
   }
   workWaiting_.notify_all();
   takePieces();

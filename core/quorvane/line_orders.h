@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <optional>
 #include <thread>
@@ -17,28 +18,39 @@ namespace quorvane {
 // Thrown by sortLines when its work is abandoned.
 struct OrderAbandoned {};
 
+// The stages of working out an order: keying the lines, sorting slices of them, merging the slices.
+enum class SortStage { Keying, Sorting, Merging };
+
+// Whether the work on an order is abandoned, asked with the stage the asking worker is in. Called
+// from every worker at once.
+using Abandonment = std::function<bool(SortStage)>;
+
 // One order of the lines as line numbers, keyed and sorted on `threads` threads, the calling one
-// among them. Looks at `abandoned` every few thousand lines and throws OrderAbandoned once it is
-// true.
+// among them. Every worker asks `abandoned` every few thousand lines it keys or merges and every
+// few thousand comparisons it sorts, so that abandoned work stops within milliseconds at any
+// stage, and throws OrderAbandoned once it says so.
 std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
-                                     std::size_t threads, const std::atomic<bool>& abandoned);
+                                     std::size_t threads, const Abandonment& abandoned);
 
 // Both orders of a file's lines as line numbers, worked out on worker threads from the moment
 // the lines are loaded: alphabetical first, since the window starts in it, then points order.
 // Lines that compare equal keep their file order, so that every order is reproducible. The
-// lines must stay as they are until the orders are destroyed.
+// lines and the collation must stay as they are until the orders are destroyed.
 class LineOrders {
  public:
-  LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads);
-  // Abandons what is not worked out yet and waits for the workers to stop.
+  // Throws nothing: where the work cannot be handed to a thread for want of memory, each order is
+  // worked out when it is first asked for.
+  LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads) noexcept;
+  // Abandons what is not worked out yet, at whatever stage, and waits for the workers to stop.
   ~LineOrders();
   LineOrders(const LineOrders&) = delete;
   LineOrders& operator=(const LineOrders&) = delete;
 
   // The line numbers in `order`, waiting until they are worked out; rethrows what stopped the work.
-  // Where the work ran out of memory, the order is worked out again here, on the calling thread,
-  // each time until that succeeds. For one thread at a time, as is memoryUsed.
+  // Where the work ran out of memory or could not start, the order is worked out again here, on
+  // the calling thread, each time until that succeeds. For one thread at a time, as is memoryUsed.
   const std::vector<std::uint32_t>& get(SortOrder order);
+  // Whether get would not wait for the workers.
   bool isReady(SortOrder order) const;
   // Bytes held by the orders worked out so far.
   std::size_t memoryUsed() const;
@@ -47,12 +59,15 @@ class LineOrders {
   void workOut();
 
   const SpellLines& lines_;
-  const Collation collation_;
+  const Collation& collation_;
   const unsigned threads_;
   std::atomic<bool> abandoned_{false};
-  std::promise<std::vector<std::uint32_t>> promised_[2];
+  const Abandonment isAbandoned_;
+  bool working_ = false;  // whether the orders are being worked out for orders_
+  std::optional<std::promise<std::vector<std::uint32_t>>> promised_[2];
   std::shared_future<std::vector<std::uint32_t>> orders_[2];
-  std::optional<std::vector<std::uint32_t>> workedOutAgain_[2];  // by get, after the work ran out of memory
+  // By get, where the work ran out of memory or could not start.
+  std::optional<std::vector<std::uint32_t>> workedOutAgain_[2];
   std::thread worker_;
 };
 

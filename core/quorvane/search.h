@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -83,7 +82,8 @@ class Search {
   Collation collation_;
   unsigned threads_;
   SpellLines spellLines_;
-  std::unique_ptr<LineOrders> orders_;  // after spellLines_, which it reads until destroyed
+  // After spellLines_ and collation_, which it reads until destroyed.
+  std::optional<LineOrders> orders_;
   WorkerPool searchWorkers_;
   WantedCategories wantedCategories_;
   std::vector<std::uint64_t> isHit_;  // one bit a line, in file order

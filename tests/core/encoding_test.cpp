@@ -33,6 +33,49 @@ TEST(DisplayText, ShowsEachInvalidUtf8ByteAsAReplacementCharacter) {
   for (const Case& c : cases) EXPECT_EQ(toDisplayText(c.bytes, Encoding::Utf8), c.shown) << c.bytes;
 }
 
+// The first and last second bytes each lead byte with narrower bounds allows, and one byte past
+// each: E0 and F0 would otherwise start overlong forms, ED a surrogate, F4 a value past U+10FFFF.
+TEST(DisplayText, DecodesUtf8AtTheBoundsOfEachLeadByte) {
+  struct Case {
+    const char* bytes;
+    std::u16string shown;
+  };
+  const Case cases[] = {
+      {"\xC1\xBF", u"\uFFFD\uFFFD"},
+      {"\xC2\x80", u"\u0080"},
+      {"\xDF\xBF", u"\u07FF"},
+      {"\xE0\x9F\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xE0\xA0\x80", u"\u0800"},
+      {"\xE0\xBF\xBF", u"\u0FFF"},
+      {"\xE1\x80\x80", u"\u1000"},
+      {"\xEC\xBF\xBF", u"\uCFFF"},
+      {"\xED\x80\x80", u"\uD000"},
+      {"\xED\x9F\xBF", u"\uD7FF"},
+      {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xED\xBF\xBF", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xEE\x80\x80", u"\uE000"},
+      {"\xEF\xBF\xBF", u"\uFFFF"},
+      {"\xF0\x8F\xBF\xBF", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xF0\x90\x80\x80", u"\U00010000"},
+      {"\xF0\xBF\xBF\xBF", u"\U0003FFFF"},
+      {"\xF1\x80\x80\x80", u"\U00040000"},
+      {"\xF3\xBF\xBF\xBF", u"\U000FFFFF"},
+      {"\xF4\x80\x80\x80", u"\U00100000"},
+      {"\xF4\x8F\xBF\xBF", u"\U0010FFFF"},
+      {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xF5\x80\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},
+      {"\xE1\x80\xC0", u"\uFFFD\uFFFD\uFFFD"},
+      {"\xF1\x80\x80\x7F", u"\uFFFD\uFFFD\uFFFD\u007F"},
+  };
+  for (const Case& c : cases) {
+    const std::string_view bytes = c.bytes;
+    EXPECT_EQ(toDisplayText(bytes, Encoding::Utf8), c.shown) << testing::PrintToString(bytes);
+    const bool valid = c.shown.find(u'\uFFFD') == std::u16string::npos;
+    EXPECT_EQ(utf8CharacterLength(bytes), valid ? bytes.size() : 1) << testing::PrintToString(bytes);
+    EXPECT_EQ(detectEncoding(bytes), valid ? Encoding::Utf8 : Encoding::Windows1252) << testing::PrintToString(bytes);
+  }
+}
+
 TEST(DisplayText, ShowsWhatTextWidgetsTakeForBreaksAsReplacementCharacters) {
   EXPECT_EQ(toDisplayText("a\xE2\x80\xA8"
                           "b\xE2\x80\xA9"

@@ -58,7 +58,7 @@ TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
   SpellLines lines;
   lines.loadBytes(manyTies());
   const Collation collation("");
-  const std::atomic<bool> abandoned{false};
+  const Abandonment abandoned = [](SortStage) { return false; };
   for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
     const std::vector<std::uint32_t> expected = comparedOrder(lines, order, collation);
     for (const std::size_t threads : {1, 3, 8}) {
@@ -68,9 +68,38 @@ TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
   }
 }
 
+// Work abandoned at the first look of a stage stops at the next look of each of its pieces and
+// workers, and no later stage starts: keying looks every few thousand lines, sorting every few
+// thousand comparisons and merging every few thousand lines, so each stops within milliseconds.
+TEST(SortLines, AbandonedWorkStopsAtItsNextLookInEveryStage) {
+  SpellLines lines;
+  lines.loadBytes(manyTies());
+  const Collation collation("");
+  const std::size_t pieces = (lines.size() + (1u << 14) - 1) >> 14;
+  for (const SortStage stage : {SortStage::Keying, SortStage::Sorting, SortStage::Merging}) {
+    for (const std::size_t threads : {1, 4}) {
+      std::atomic<bool> abandoned{false};
+      std::atomic<int> looksAfter{0};
+      std::atomic<int> looksLater{0};
+      const Abandonment abandonAtStage = [&](SortStage at) {
+        if (abandoned) ++looksAfter;
+        if (at > stage) ++looksLater;
+        if (at == stage) abandoned = true;
+        return abandoned.load();
+      };
+      const std::string what =
+          "stage " + std::to_string(static_cast<int>(stage)) + ", " + std::to_string(threads) + " threads";
+      EXPECT_THROW(sortLines(lines, SortOrder::Points, collation, threads, abandonAtStage), OrderAbandoned) << what;
+      EXPECT_TRUE(abandoned) << what;
+      EXPECT_EQ(looksLater, 0) << what;
+      EXPECT_LE(static_cast<std::size_t>(looksAfter), pieces + threads) << what;
+    }
+  }
+}
+
 TEST(SortLines, OrdersNoLinesAndOneLine) {
   const Collation collation("");
-  const std::atomic<bool> abandoned{false};
+  const Abandonment abandoned = [](SortStage) { return false; };
   SpellLines lines;
   EXPECT_TRUE(sortLines(lines, SortOrder::Alphabetical, collation, 4, abandoned).empty());
   lines.loadBytes("Only,1,x");
@@ -81,12 +110,12 @@ TEST(SortLines, OrdersNoLinesAndOneLine) {
 // memory; once the limit is lifted, asking for an order works it out after all. The keyed lines
 // of so many lines are too large to come from memory the program has mapped already.
 TEST(LineOrders, AnOrderThatRanOutOfMemoryIsWorkedOutWhenAskedForAgain) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   SpellLines lines;
   lines.loadBytes(std::string(2'100'000, '\n'));
   const Collation collation("");
   EXPECT_EQ(test::inChildProcess([&] {
-              const std::atomic<bool> abandoned{false};
+              const Abandonment abandoned = [](SortStage) { return false; };
               const std::vector<std::uint32_t> expected =
                   sortLines(lines, SortOrder::Alphabetical, collation, 1, abandoned);
               if (std::string failed = test::limitAddressSpace(4u << 20); !failed.empty()) return failed;

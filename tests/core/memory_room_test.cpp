@@ -1,8 +1,10 @@
 #include "quorvane/memory_room.h"
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -70,6 +72,60 @@ TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
   }
 }
 
+// A file of each shape is loaded, ordered both ways and searched both ways, every line a hit, in a
+// child process that may map no more than the file's estimate beyond what it has mapped before the
+// load. Once the file is loaded, the results area's part is taken as a window's first fill would
+// take it. The search's threads, waiting before the load, are part of what was mapped before, as
+// they are in the program.
+TEST(MemoryRoom, AFileIsLoadedOrderedAndSearchedWithinItsEstimate) {
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
+  struct Case {
+    const char* name;
+    std::string file;
+  };
+  const Case cases[] = {
+      {"one line", std::string(48u << 20, 'x')},
+      {"lines of 255 characters", linesOf(200'000, 256)},
+      {"lines cut at 255 characters", linesOf(24'000, 2'000)},
+      {"lines of 50 bytes", linesOf(1'000'000, 50)},
+      {"lines of 4 bytes", linesOf(1'000'000, 4)},
+      {"empty lines ending in CR", std::string(1'000'000, '\r')},
+  };
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvane-room-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  for (const Case& c : cases) {
+    const std::string path = (folder / "spells.txt").string();
+    std::ofstream(path, std::ios::binary) << c.file;
+    // The load maps a little before it checks its room (to read what the system says of it).
+    const std::uintmax_t estimate = bytesToHold(c.file.size(), linesAtMost(c.file)) + (1u << 20);
+    EXPECT_EQ(test::inChildProcess([&] {
+                Search search(Collation(""), 4);
+                search.order(SortOrder::Points);  // the orders of no lines, as the program starts with
+                if (std::string failed = test::limitAddressSpace(estimate); !failed.empty()) return failed;
+                try {
+                  search.load(path);
+                  if (::mmap(nullptr, kBytesForFirstFill, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) == MAP_FAILED)
+                    return std::string("no room for the results area");
+                  const HitLines shown = search.listAllLines();
+                  SearchCriteria everything;
+                  everything.lowest = -32768;
+                  everything.highest = 32767;
+                  for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+                    everything.order = order;
+                    if (search.RunSearch(everything).count() != shown.count()) return std::string("hits missing");
+                  }
+                } catch (const std::exception& error) {
+                  return std::string(error.what());
+                }
+                return std::string();
+              }),
+              "")
+        << c.name;
+  }
+  std::filesystem::remove_all(folder);
+}
+
 // The bytes of this process that are resident, as the system counts them.
 std::uintmax_t residentBytes() {
   std::ifstream statm("/proc/self/statm");
@@ -82,7 +138,7 @@ std::uintmax_t residentBytes() {
 // Blocks too small to be mapped on their own are freed into the C library's heap, where a block
 // still in use after them keeps them from going back to the system on their own.
 TEST(MemoryRoom, FreedMemoryGoesBackToTheSystem) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "AddressSanitizer keeps freed memory in quarantine";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "a sanitizer's allocator keeps freed memory";
   constexpr std::size_t kBlockBytes = 32 << 10;
   constexpr std::size_t kBlocks = 2048;  // 64 MiB
   std::vector<std::unique_ptr<char[]>> blocks;

@@ -165,7 +165,7 @@ TEST(RunSearchOverThreads, FindsWhatOneThreadFinds) {
 // Under an address-space limit no thread's stack can be mapped: the orders and the search are
 // then worked out on the calling thread, with the same hits.
 TEST(Orders, WithoutAThreadToSpareTheyAreWorkedOutAllTheSame) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   std::string file;
   for (int i = 0; i < 2000; ++i)
     file += "Spell" + std::to_string(i * 7919 % 2000) + "," + std::to_string(i % 90) + ",x\n";
@@ -185,6 +185,34 @@ TEST(Orders, WithoutAThreadToSpareTheyAreWorkedOutAllTheSame) {
               }
             }),
             "");
+}
+
+// Loads, searches in both orders, reloads and destruction, each while the orders are worked out,
+// on several threads: what ThreadSanitizer watches for races between the search and the orders.
+TEST(Orders, StandLoadsSearchesReloadsAndDestructionWhileWorkedOut) {
+  std::string large;
+  for (int i = 0; i < 100'003; ++i)
+    large += "Spell" + std::to_string(i * 7919 % 100'003) + "," + std::to_string(i % 90) + ",x\n";
+  // The lines do not split evenly over the search's threads, and the search with no name filter
+  // flags every line.
+  SearchCriteria alphabetical;
+  SearchCriteria points;
+  points.name = std::u16string(u"11");
+  points.order = SortOrder::Points;
+  std::size_t pointsHits = 0;
+  for (int round = 0; round < 4; ++round) {
+    Search search(Collation(""), 4);
+    search.loadBytes(large);
+    if (round % 2 == 0) {
+      EXPECT_EQ(search.RunSearch(alphabetical).count(), 100'003u) << round;
+    }
+    const std::size_t hits = search.RunSearch(points).count();
+    if (round == 0) pointsHits = hits;
+    EXPECT_EQ(hits, pointsHits) << round;
+    search.loadBytes(large);
+    EXPECT_EQ(search.RunSearch(alphabetical).count(), 100'003u) << round;
+    search.loadBytes(large);  // and destroyed while its orders are still being worked out
+  }
 }
 
 TEST(Orders, ANewLoadReplacesOrdersStillBeingWorkedOut) {

@@ -354,6 +354,26 @@ TEST_F(LoadFile, AFileCutWhileItIsReadIsReportedAndKeepsTheWholeLinesRead) {
   }
 }
 
+// Files of /sys report a page as their size whatever they hold, those of /proc no size at all:
+// what such a file holds is loaded whole, as it is when read in one go, and nothing is said.
+TEST_F(LoadFile, AFileWhoseSizeSaysNothingOfWhatItHoldsIsReadWhole) {
+  int tried = 0;
+  for (const char* path : {"/sys/kernel/mm/transparent_hugepage/enabled", "/sys/devices/system/cpu/online",
+                           "/proc/self/cmdline", "/proc/version"}) {
+    std::ifstream file(path, std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!file || bytes.empty() || error || size == bytes.size()) continue;
+    ++tried;
+    EXPECT_EQ(loadError(path), "no error") << path;
+    SpellLines expected;
+    expected.loadBytes(bytes);
+    EXPECT_EQ(entries(lines_), entries(expected)) << path;
+  }
+  if (tried == 0) GTEST_SKIP() << "no file of /sys or /proc whose size differs from what it holds";
+}
+
 TEST_F(LoadFile, AFileReadInSmallPiecesIsReadWhole) {
   const NumberedSpells spells;
   const std::string path = write("slow.txt", spells.bytes);
@@ -394,7 +414,7 @@ constexpr std::uintmax_t kRoom = 96u << 20;
 // Short lines hold far more than their bytes: such a file loads in the room, but it could not then
 // be ordered, searched and shown as well, so it is refused whole. What fits is loaded.
 TEST_F(LoadFile, AFileWhoseLinesWouldNotFitInTheAddressSpaceIsRefusedByName) {
-  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << "no address-space limit under AddressSanitizer";
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   std::string shortLines;
   const std::uintmax_t lines = (kRoom * 5 / 4 - kBytesForFirstFill) / (4 * kBytesHeldPerFileByte + kBytesHeldPerLine);
   for (std::uintmax_t i = 0; i < lines; ++i) shortLines += "a,1\n";

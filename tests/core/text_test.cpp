@@ -97,6 +97,31 @@ TEST(TextOperations, FindLowercasedAgreesWithAPlainSearchOfTheLoweredText) {
   }
 }
 
+// Every byte against every lowercased byte, in a text long enough for the blocks of sixteen the
+// scan reads at once as well as in one it searches a byte at a time: A-Z match a-z, and nothing
+// else matches but itself.
+TEST(TextOperations, TheScanReadsExactlyAToZAsLowercase) {
+  for (unsigned byte = 0; byte < 256; ++byte) {
+    const char c = static_cast<char>(byte);
+    const char expected = byte >= 'A' && byte <= 'Z' ? static_cast<char>(byte + ('a' - 'A')) : c;
+    struct Place {
+      std::size_t size;
+      std::size_t at;
+    };
+    for (const Place place : {Place{64, 5}, Place{64, 20}, Place{3, 2}}) {
+      std::string text(place.size, '.');
+      text[place.at] = c;
+      for (unsigned other = 0; other < 256; ++other) {
+        const char needle = static_cast<char>(other);
+        if (needle == '.') continue;
+        const std::size_t found = findLowercased(text, std::string_view(&needle, 1), 0);
+        ASSERT_EQ(found, needle == expected ? place.at : std::string_view::npos)
+            << "byte " << byte << " read as " << other << " at " << place.at << " of " << place.size;
+      }
+    }
+  }
+}
+
 TEST(TextOperations, LowercasingChangesOnlyAsciiCapitals) {
   EXPECT_EQ(lowercase("AbC-XYZ 09 @[`{"), "abc-xyz 09 @[`{");
   EXPECT_EQ(lowercase("\xC4\xC9"), "\xC4\xC9");          // Windows-1252 capitals stay

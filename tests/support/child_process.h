@@ -16,15 +16,17 @@ std::string inChildProcess(const std::function<std::string()>& body);
 // child process only, since there is no way back. Returns what failed, or the empty text.
 std::string becomeUnprivileged();
 
-// AddressSanitizer maps terabytes of shadow memory at start, so no address-space limit can be set
-// under it.
-#if defined(__SANITIZE_ADDRESS__)
+// AddressSanitizer and ThreadSanitizer map terabytes of shadow memory at start, so no address-space
+// limit can be set under them, and their allocators keep what is freed.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
 inline constexpr bool kAddressSpaceCanBeLimited = false;
 #elif defined(__has_feature)
-inline constexpr bool kAddressSpaceCanBeLimited = !__has_feature(address_sanitizer);
+inline constexpr bool kAddressSpaceCanBeLimited = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
 #else
 inline constexpr bool kAddressSpaceCanBeLimited = true;
 #endif
+// Why a test that limits the address space is skipped.
+inline constexpr const char* kNoAddressSpaceLimit = "no address-space limit under a sanitizer's shadow memory";
 
 // Limits the address space to what is mapped now and `bytes` more, for a child process only.
 // Returns what failed, or the empty text.

@@ -32,6 +32,9 @@ constexpr std::uintmax_t kRoom = 256u << 20;
 // Memory is taken in pieces small enough to come from the program's own heap, all but kLeftFree.
 constexpr std::size_t kTakenPiece = 64 << 10;
 constexpr std::size_t kLeftFree = 256 << 10;
+// Room the toolkit's painting threads find again once the memory taken is given back: what is
+// taken beyond the heap the program had goes back to the system when it is freed.
+constexpr std::uintmax_t kRoomForTheToolkitsThreads = 64u << 20;
 
 // A file of lines of 4 bytes that does not fit in kRoom once its lines are ordered, searched and
 // shown, though it fits in it as read.
@@ -107,7 +110,8 @@ class MemoryLimitsTest : public QObject {
   }
 
   // Once the window shows its file and both orders are worked out, the address space is limited to
-  // what is mapped and all of it that is free is taken but for kLeftFree. A search whose hits need
+  // what is mapped and kRoomForTheToolkitsThreads more, and all of it that is free is taken but for
+  // kLeftFree. A search whose hits need
   // more (their line numbers alone take 400 kB) stops with the error box; once memory is given
   // back, the window goes on as before.
   void aSearchThatRunsOutOfMemoryIsToldAndTheWindowStaysUsable() {
@@ -121,7 +125,7 @@ class MemoryLimitsTest : public QObject {
       QTest::mouseClick(window.Button1, Qt::LeftButton);
       QString seen = differs("orders", {window.Statuspanel->text()}, {QStringLiteral("There were 1 hits")});
 
-      if (std::string limited = test::limitAddressSpace(0); !limited.empty()) {
+      if (std::string limited = test::limitAddressSpace(kRoomForTheToolkitsThreads); !limited.empty()) {
         return QString::fromStdString(limited);
       }
       {

@@ -1,0 +1,140 @@
+// Every allocation the program makes goes through the operator new of this test program, which
+// can be told to fail one of them: the next search after a failed one works as if none had failed.
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "quorvane/search.h"
+#include "quorvane/worker_pool.h"
+
+namespace {
+
+// How many allocations, on any thread, are still to succeed before one fails; below zero, none fails.
+std::atomic<long> allocationsBeforeFailure{-1};
+
+}  // namespace
+
+void* operator new(std::size_t size) {
+  if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 &&
+      allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 0) {
+    throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+
+// The blocks come from malloc, whatever the compiler takes them for.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+#pragma GCC diagnostic pop
+
+namespace quorvane {
+namespace {
+
+// Fails the allocation that comes `after` allocations from now, until destroyed.
+class FailingAllocation {
+ public:
+  explicit FailingAllocation(long after) { allocationsBeforeFailure = after; }
+  ~FailingAllocation() { allocationsBeforeFailure = -1; }
+  FailingAllocation(const FailingAllocation&) = delete;
+  FailingAllocation& operator=(const FailingAllocation&) = delete;
+  // Whether the allocation to fail came.
+  static bool came() { return allocationsBeforeFailure < 0; }
+};
+
+// Enough lines for the orders to be keyed in several pieces and the search to be split over
+// threads, in an order of their own.
+std::string manyLines() {
+  std::string file;
+  for (int i = 0; i < 70'000; ++i)
+    file += "S" + std::to_string(i * 7919 % 70'000) + "," + std::to_string(i % 9) + ",x\n";
+  return file;
+}
+
+// What searches that nothing makes fail find in the lines a search holds, by the number of lines.
+class ExpectedHits {
+ public:
+  const std::vector<std::uint32_t>& in(const Search& search, const SearchCriteria& criteria) {
+    std::vector<std::uint32_t>& hits = found_[{search.spellLines().size(), criteria.order}];
+    if (hits.empty()) {
+      std::string file;
+      for (std::size_t i = 0; i < search.spellLines().size(); ++i) file.append(search.spellLines().line(i)) += '\n';
+      Search fresh(Collation(""), 1);
+      fresh.loadBytes(file);
+      hits = fresh.RunSearch(criteria).lines;
+    }
+    return hits;
+  }
+
+ private:
+  std::map<std::pair<std::size_t, SortOrder>, std::vector<std::uint32_t>> found_;
+};
+
+// Each allocation of a load and of a search in each order fails in turn: what failed throws
+// bad_alloc, and the searches made after it find what they would have found had nothing failed.
+TEST(AllocationFailures, TheSearchAfterOneThatRanOutOfMemoryWorks) {
+  const std::string file = manyLines();
+  SearchCriteria alphabetical;
+  alphabetical.name = std::u16string(u"1");
+  SearchCriteria points = alphabetical;
+  points.order = SortOrder::Points;
+  ExpectedHits expected;
+  long failed = 0;
+  for (long after = 0;; ++after) {
+    Search search(Collation(""), 4);
+    search.loadBytes("b,1,x\na,2,x");
+    search.RunSearch(points);
+    bool came = false;
+    {
+      const FailingAllocation failing(after);
+      try {
+        search.loadBytes(file);
+        search.RunSearch(alphabetical);
+        search.RunSearch(points);
+      } catch (const std::bad_alloc&) {
+        ++failed;
+      }
+      came = FailingAllocation::came();
+    }
+    const std::string what = "allocation " + std::to_string(after);
+    ASSERT_EQ(search.RunSearch(alphabetical).lines, expected.in(search, alphabetical)) << what;
+    ASSERT_EQ(search.RunSearch(points).lines, expected.in(search, points)) << what;
+    if (!came) break;
+  }
+  EXPECT_GT(failed, 0);
+}
+
+// Each allocation of a run of the worker pool fails in turn: the run throws bad_alloc or does
+// every piece once, and the next run does every piece once.
+TEST(AllocationFailures, AWorkerPoolRunsOnAfterARunThatRanOutOfMemory) {
+  WorkerPool pool(4);
+  for (long after = 0;; ++after) {
+    std::vector<std::atomic<int>> ran(64);
+    bool came = false;
+    {
+      const FailingAllocation failing(after);
+      try {
+        pool.run(ran.size(), [&](std::size_t piece) { ++ran[piece]; });
+        for (const std::atomic<int>& times : ran) ASSERT_EQ(times, 1);
+      } catch (const std::bad_alloc&) {
+      }
+      came = FailingAllocation::came();
+    }
+    std::vector<std::atomic<int>> next(64);
+    pool.run(next.size(), [&](std::size_t piece) { ++next[piece]; });
+    for (const std::atomic<int>& times : next) ASSERT_EQ(times, 1) << "allocation " << after;
+    if (!came) break;
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
