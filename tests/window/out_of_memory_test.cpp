@@ -32,11 +32,16 @@ constexpr std::size_t kLeftFreePieces = 512;
 constexpr std::size_t kLeftFreePiece = 128;
 const QString kPasted(1 << 20, u'p');
 
-// Takes all the memory there is but kLeftFree into `taken`, in ever smaller pieces, until not even
-// the smallest is left besides.
-void takeAllMemory(std::vector<std::unique_ptr<char[]>>& taken) {
+// The pieces that are to be left free, taken while there is still room for them.
+std::vector<std::unique_ptr<char[]>> setAsideWhatIsLeftFree() {
   std::vector<std::unique_ptr<char[]>> leftFree(kLeftFreePieces);
   for (auto& piece : leftFree) piece = std::make_unique_for_overwrite<char[]>(kLeftFreePiece);
+  return leftFree;
+}
+
+// Takes all the memory there is into `taken`, in ever smaller pieces, until not even the smallest
+// is left.
+void takeAllMemory(std::vector<std::unique_ptr<char[]>>& taken) {
   for (std::size_t piece = std::size_t{1} << 20; piece >= 16; piece /= 4) {
     try {
       for (;;) taken.push_back(std::make_unique_for_overwrite<char[]>(piece));
@@ -88,8 +93,10 @@ class OutOfMemoryTest : public QObject {
         const QKeySequence paste(QKeySequence::Paste);
         std::vector<std::unique_ptr<char[]>> taken;
         taken.reserve(1 << 16);
+        std::vector<std::unique_ptr<char[]>> leftFree = setAsideWhatIsLeftFree();
         if (std::string limited = test::limitAddressSpace(0); !limited.empty()) return limited;
         takeAllMemory(taken);
+        leftFree.clear();
         for (int edit = 0; edit < kEdits; ++edit) QTest::keySequence(window.ResultsMemo, paste);
         taken.clear();
         reader.stop();
