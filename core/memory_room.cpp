@@ -58,17 +58,31 @@ std::uintmax_t linesAtMost(std::string_view bytes) {
   return lines;
 }
 
+// Under AddressSanitizer or ThreadSanitizer their allocator stands in for the C library's, whose heap
+// is then left unused: there is nothing to tune or trim, and trimming it from a worker while the
+// program starts has crashed inside the C library.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define QUORVANE_SANITIZER_HEAP 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
+#define QUORVANE_SANITIZER_HEAP 1
+#endif
+#endif
+#ifndef QUORVANE_SANITIZER_HEAP
+#define QUORVANE_SANITIZER_HEAP 0
+#endif
+
 std::uintmax_t memoryRoom() { return std::min(availableMemory(), addressSpaceLeft()); }
 
 void shareOneHeapUnderAddressSpaceLimit() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !QUORVANE_SANITIZER_HEAP
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 1);
 #endif
 }
 
 void returnFreedMemory() {
-#if defined(__GLIBC__)
+#if defined(__GLIBC__) && !QUORVANE_SANITIZER_HEAP
   ::malloc_trim(0);
 #endif
 }
