@@ -1,5 +1,6 @@
 #include "ui/load_progress_window.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEvent>
@@ -84,15 +85,19 @@ void LoadProgressWindow::report(double done) {
   if (cancelled_) throw Cancelled{};
 }
 
-bool LoadProgressWindow::isOwnWindow(const QObject* receiver) const {
+// Besides this window, a box shown over it takes input: a failure told while the load runs, which
+// the user closes before the load goes on.
+bool LoadProgressWindow::takesInput(const QObject* receiver) const {
+  const QWidget* over = QApplication::activeModalWidget();
   for (const QObject* object = receiver; object != nullptr; object = object->parent()) {
     if (object == window_.get() || object == window_->windowHandle()) return true;
+    if (over != nullptr && (object == over || object == over->windowHandle())) return true;
   }
   return false;
 }
 
 bool LoadProgressWindow::eventFilter(QObject* receiver, QEvent* event) {
-  if (!isInput(event->type()) || isOwnWindow(receiver)) return false;
+  if (!isInput(event->type()) || takesInput(receiver)) return false;
   event->ignore();
   return true;
 }

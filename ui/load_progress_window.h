@@ -13,7 +13,7 @@ namespace quorvane::ui {
 // A window that tells how far the load of a file has come, for a load that takes long enough to
 // be noticed: it appears at the first report after `delay` has passed, and goes when this ends.
 // Its Cancel button, Escape, or closing it cancels the load. While it shows, no other window of
-// the program takes input.
+// the program takes input, but for a box shown over it.
 class LoadProgressWindow : public QObject {
  public:
   static constexpr std::chrono::milliseconds kDelay{500};
@@ -36,7 +36,7 @@ class LoadProgressWindow : public QObject {
 
  private:
   void open();
-  bool isOwnWindow(const QObject* receiver) const;
+  bool takesInput(const QObject* receiver) const;
 
   QString title_;
   QString fileName_;

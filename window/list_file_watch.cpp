@@ -40,7 +40,7 @@ ListFileWatch::ListFileWatch(std::chrono::milliseconds quiet) {
   // A rename over the file or its deletion ends the watch of the file itself; the folder's watch
   // sees it come back.
   connect(&watcher_, &QFileSystemWatcher::fileChanged, this, [this] { checkLater(); });
-  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, [this] { checkLater(); });
+  connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &ListFileWatch::folderChanged);
 }
 
 void ListFileWatch::watch(const QByteArray& path, const State& shown) {
@@ -48,6 +48,7 @@ void ListFileWatch::watch(const QByteArray& path, const State& shown) {
   if (!watcher_.directories().isEmpty()) watcher_.removePaths(watcher_.directories());
   path_ = path;
   seen_ = shown;
+  seenFromFolder_ = State::of(path);
   const QString name = QFile::decodeName(path);
   watcher_.addPath(QFileInfo(name).absolutePath());
   rewatch();
@@ -59,6 +60,15 @@ void ListFileWatch::watch(const QByteArray& path, const State& shown) {
 void ListFileWatch::checkLater() {
   rewatch();
   quiet_.start();
+}
+
+// Files beside the file that come and go do not keep it from being quiet: only a change of the
+// file itself, or of what its name points to, waits for quiet again.
+void ListFileWatch::folderChanged() {
+  const State now = State::of(path_);
+  if (now == seenFromFolder_) return;
+  seenFromFolder_ = now;
+  checkLater();
 }
 
 void ListFileWatch::tellAgainLater() {

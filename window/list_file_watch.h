@@ -47,6 +47,7 @@ class ListFileWatch : public QObject {
 
  private:
   void checkLater();
+  void folderChanged();
   void rewatch();
   void checkWhenQuiet();
 
@@ -54,6 +55,8 @@ class ListFileWatch : public QObject {
   QTimer quiet_;
   QByteArray path_;
   State seen_;
+  // The file as the last change in its folder found it.
+  State seenFromFolder_;
   bool untaken_ = false;
 };
 

@@ -213,6 +213,18 @@ class ListReloadTest : public QObject {
     QCOMPARE(loads.count, 0);
   }
 
+  // Files that keep coming and going beside the list, as downloads and editors' swap files do, do
+  // not keep a save of the list from being shown.
+  void aSaveIsShownWhileFilesBesideItKeepChanging() {
+    WatchedWindow watched;
+    writeFile(watched.path(), kSaved);
+    for (int step = 0; step < 2 * kSettleMs / 100 && resultLines(watched.window()) != linesOf(kSaved); ++step) {
+      replaceFile(watched.pathOf("download.txt"), QByteArray::number(step));
+      QTest::qWait(100);
+    }
+    QCOMPARE(resultLines(watched.window()), linesOf(kSaved));
+  }
+
   // Its lines stay, the user is told once, and the file is shown again once it is back.
   void aFileThatVanishesLeavesTheLinesAndIsToldOnce() {
     WatchedWindow watched;

@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -18,7 +19,9 @@
 #include <QUrl>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
+#include "ui/error_box.h"
 #include "ui/panel.h"
 #include "ui/results_view/results_view.h"
 #include "window/program.h"
@@ -97,6 +100,12 @@ void clickCancel(QProgressDialog& progress) {
   QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
   QTest::mouseClick(cancel, Qt::LeftButton);
 }
+
+// Fails whatever event it is sent, as a repaint fails when memory has run out.
+class FailingObject : public QObject {
+ protected:
+  bool event(QEvent*) override { throw std::runtime_error("Painting failed"); }
+};
 
 void pressCtrlO(TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier); }
 
@@ -329,6 +338,41 @@ class OpeningListsTest : public QObject {
     QCOMPARE(dialog.asked.size(), std::size_t{2});
     QCOMPARE(resultLines(window), linesOf(kSpells));
     QVERIFY(errorBox.shown.empty());
+  }
+
+  // A failure told while a list loads shows its box over the progress window, and the user can
+  // close it; then the load goes on.
+  void aFailureToldWhileAListLoadsCanBeClosed() {
+    const SpellFile file;
+    writeFile(file.pathOf("other.txt"), kOtherSpells);
+    ScriptedOpenFileDialog dialog(file.path());
+    ui::QtErrorBox errorBox;
+    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    dialog.answerFromNowOn(file.pathOf("other.txt"));
+    QString told;
+    int clicks = 0;
+    QTimer closeTheBox;
+    QObject::connect(&closeTheBox, &QTimer::timeout, [&] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr) return;
+      told = box->text();
+      // A box that a click cannot close is ended here, so that the test ends.
+      if (++clicks > 10) return box->hide();
+      QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
+    });
+    closeTheBox.start(20);
+    FailingObject failing;
+    const WhenProgressShows fail([&](QProgressDialog&) {
+      QEvent event(QEvent::User);
+      QCoreApplication::sendEvent(&failing, &event);
+    });
+    pressCtrlO(window);
+    QVERIFY(fail.answered());
+    QCOMPARE(told, QStringLiteral("Painting failed."));
+    QCOMPARE(clicks, 1);
+    QCOMPARE(resultLines(window), linesOf(kOtherSpells));
   }
 
   // While a list loads, the window is whole and takes no input: only the progress window does.
