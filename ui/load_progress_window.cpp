@@ -10,39 +10,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ui/user_input.h"
+
 namespace quorvane::ui {
 namespace {
 
 constexpr int kSteps = 1000;
-
-bool isInput(QEvent::Type type) {
-  switch (type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::Shortcut:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::ContextMenu:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletRelease:
-    case QEvent::TabletMove:
-    case QEvent::DragEnter:
-    case QEvent::DragMove:
-    case QEvent::Drop:
-    case QEvent::InputMethod:
-    case QEvent::Close:
-      return true;
-    default:
-      return false;
-  }
-}
 
 }  // namespace
 
@@ -96,8 +69,9 @@ bool LoadProgressWindow::takesInput(const QObject* receiver) const {
   return false;
 }
 
+// Closing the main window would end the program under the load: it waits too.
 bool LoadProgressWindow::eventFilter(QObject* receiver, QEvent* event) {
-  if (!isInput(event->type()) || takesInput(receiver)) return false;
+  if ((!isUserInput(event->type()) && event->type() != QEvent::Close) || takesInput(receiver)) return false;
   event->ignore();
   return true;
 }

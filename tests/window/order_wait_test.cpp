@@ -5,6 +5,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
@@ -46,6 +47,14 @@ QString waitShown() {
   return {};
 }
 
+// Whether a window is shown that keeps the program running once the main window is closed.
+bool aWindowKeepsTheProgram() {
+  for (QWidget* top : QApplication::topLevelWidgets()) {
+    if (top->isVisible() && top->testAttribute(Qt::WA_QuitOnClose)) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 class OrderWaitTest : public QObject {
@@ -79,16 +88,28 @@ class OrderWaitTest : public QObject {
     clickCaption(window.SortBy->item(1));
 
     QString seen;
+    bool keptAfterClose = false;
+    QString typedWhileWaiting;
     QTimer::singleShot(0, [&] {
       seen = waitShown();
-      if (closed) window.close();
+      if (!closed) {
+        QTest::keyClicks(window.NameEdit, QStringLiteral("fi"));
+        typedWhileWaiting = window.NameEdit->text();
+        return;
+      }
+      window.close();
+      keptAfterClose = aWindowKeepsTheProgram();
     });
     QTest::mouseClick(window.Button1, Qt::LeftButton);
     QCOMPARE(seen, QStringLiteral("Sorting the spells by points"));
     QCOMPARE(waitShown(), QString());
     QCOMPARE(window.isVisible(), !closed);
+    QVERIFY2(!keptAfterClose, "the wait window keeps the program running after its main window closed");
     QCOMPARE(window.Statuspanel->text(), status);
     QVERIFY(errorBox.shown.empty());
+    // What was typed meanwhile reaches the name edit once the search is over.
+    QCOMPARE(typedWhileWaiting, QString());
+    if (!closed) QTRY_COMPARE(window.NameEdit->text(), QStringLiteral("fi"));
   }
 };
 
