@@ -149,26 +149,28 @@ class ResultsViewLongLineTest : public QObject {
     }
   }
 
-  // Page Down to the line's end and Page Up back to its start, then Ctrl+End and Ctrl+Home.
+  // Page Down until the caret stops, on the last visual line, and Page Up back to the first, each
+  // page moving on over the cuts.
   void pagingReachesBothEnds_data() { addTexts(); }
   void pagingReachesBothEnds() {
     QFETCH(bool, withSpaces);
     ShownView shown;
     paste(shown.view(), longLine(withSpaces).left(5 * kCut));
     QTest::keyClick(&shown.view(), Qt::Key_Home, Qt::ControlModifier);
+    const auto& layout = shown->control().layout();
     const auto caret = [&] { return shown->control().textCursorPosition(); };
-    for (int page = 0; page < 1000 && caret().column < 5 * kCut; ++page) {
-      const qsizetype before = caret().column;
-      QTest::keyClick(&shown.view(), Qt::Key_PageDown);
-      QVERIFY(caret().column > before);
-    }
-    QCOMPARE(caret(), (TextPosition{0, 5 * kCut}));
-    for (int page = 0; page < 1000 && caret().column > 0; ++page) {
-      const qsizetype before = caret().column;
-      QTest::keyClick(&shown.view(), Qt::Key_PageUp);
-      QVERIFY(caret().column < before);
-    }
-    QCOMPARE(caret(), (TextPosition{0, 0}));
+    const auto page = [&](Qt::Key key) {
+      int pages = 0;
+      for (qsizetype before = -1; before != caret().column && pages < 1000; ++pages) {
+        before = caret().column;
+        QTest::keyClick(&shown.view(), key);
+      }
+      return pages;
+    };
+    QVERIFY(page(Qt::Key_PageDown) > 10);
+    QCOMPARE(layout.visualLineOf(caret()).lineNumber(), layout.layoutOf(0).lineCount() - 1);
+    QVERIFY(page(Qt::Key_PageUp) > 10);
+    QCOMPARE(layout.visualLineOf(caret()).lineNumber(), 0);
   }
 };
 

@@ -159,9 +159,10 @@ qreal LineLayout::height() const {
 }
 
 // Measuring a piece changes the count of its visual lines, so the piece an index falls in is
-// looked for again until it is a measured one.
+// looked for again until it is a measured one. An index counted before a piece was measured may
+// lie past the end: it stands for the last visual line.
 VisualLine LineLayout::lineAt(int index) const {
-  if (index < 0 || index >= lineCount()) return {};
+  index = std::clamp(index, 0, lineCount() - 1);
   std::size_t piece = pieceOfLine(index);
   for (;;) {
     wrapped(piece);

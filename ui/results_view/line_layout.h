@@ -54,7 +54,7 @@ class LineLayout {
 
   // The visual lines, counting the estimated ones of pieces not wrapped yet.
   int lineCount() const;
-  VisualLine lineAt(int index) const;
+  VisualLine lineAt(int index) const;  // within [0, lineCount())
   // The visual line a column is on; the pieces beside its piece are wrapped too, so that the
   // visual lines just above and below it are counted exactly.
   VisualLine lineForTextPosition(int column) const;
