@@ -124,6 +124,14 @@ class ResultsViewLongLineTest : public QObject {
     // Back by a word: to the word after the cut's space, or, in a word of megabytes, to the cut.
     QTest::keyClick(&shown.view(), Qt::Key_Left, Qt::ControlModifier);
     QCOMPARE(shown->control().textCursorPosition(), (TextPosition{0, kCut}));
+    QTest::keyClick(&shown.view(), Qt::Key_Left, Qt::ControlModifier);
+    QCOMPARE(shown->control().textCursorPosition(), (TextPosition{0, withSpaces ? kCut - 8 : 0}));
+    // Left one character at a time back over the cut.
+    pressTimes(shown.view(), Qt::Key_Right, withSpaces ? 10 : kCut + 2);
+    for (qsizetype column = kCut + 1; column >= kCut - 2; --column) {
+      QTest::keyClick(&shown.view(), Qt::Key_Left);
+      QCOMPARE(shown->control().textCursorPosition(), (TextPosition{0, column}));
+    }
   }
 
   // Clicks on the characters each side of the cut place the caret before them, and a selection
