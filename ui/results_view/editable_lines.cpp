@@ -116,10 +116,14 @@ EditableLines::Splice EditableLines::replace(TextPosition from, TextPosition to,
                                              const CharacterOrigins& origins) {
   const EditedLine head = editedLine(from.line);
   const EditedLine tail = from.line == to.line ? head : editedLine(to.line);
-  EditedLine joined{head.text.left(from.column) + text + tail.text.mid(to.column), head.origins.mid(0, from.column)};
+  // One copy of the text, however long the line: an edit of a line of megabytes copies it once.
+  QString joinedText;
+  joinedText.reserve(from.column + text.size() + tail.text.size() - to.column);
+  joinedText.append(QStringView(head.text).left(from.column)).append(text).append(QStringView(tail.text).mid(to.column));
+  EditedLine joined{std::move(joinedText), head.origins.mid(0, from.column)};
   joined.origins.append(origins);
   joined.origins.append(tail.origins.mid(to.column, tail.text.size() - to.column));
-  std::vector<EditedLine> lines = splitLines(joined);
+  std::vector<EditedLine> lines = text.contains(u'\n') ? splitLines(joined) : std::vector<EditedLine>{std::move(joined)};
   const auto count = static_cast<qsizetype>(lines.size());
   return apply({from.line, to.line - from.line + 1, {{blockOf(std::move(lines)), 0, count}}});
 }

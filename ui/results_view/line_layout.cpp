@@ -12,8 +12,15 @@ namespace {
 
 // How far before a cut a space is looked for, and how much text around it is read to find the
 // nearest place between two characters.
-constexpr int kSpaceReach = LineLayout::kPieceLength / 8;
+constexpr int kSpaceReach = 64;
 constexpr int kCharacterReach = 64;
+
+// Whether two characters are surely separate ones without asking for the text's boundaries: none
+// of the two a mark, a joiner or half of a surrogate pair, and not a carriage return and line feed.
+bool plainlyApart(QChar before, QChar after) {
+  constexpr char16_t kFirstMark = 0x300;
+  return before.unicode() < kFirstMark && after.unicode() < kFirstMark && !(before == u'\r' && after == u'\n');
+}
 
 }  // namespace
 
@@ -35,6 +42,7 @@ int LineLayout::cutAfter(int start) const {
   for (int at = target - 1; at >= target - kSpaceReach; --at) {
     if (text_.at(at).isSpace()) return at + 1;
   }
+  if (plainlyApart(text_.at(target - 1), text_.at(target))) return target;
   const int from = target - kCharacterReach;
   const int to = std::min<int>(clampedSize(), target + kCharacterReach);
   QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text_.constData() + from, to - from);
