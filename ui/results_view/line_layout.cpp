@@ -130,8 +130,8 @@ void LineLayout::sumUp() const {
 }
 
 std::size_t LineLayout::pieceOfColumn(int column) const {
-  const auto after =
-      std::upper_bound(pieces_.begin(), pieces_.end(), column, [](int at, const Piece& piece) { return at < piece.start; });
+  const auto after = std::upper_bound(pieces_.begin(), pieces_.end(), column,
+                                      [](int at, const Piece& piece) { return at < piece.start; });
   return after == pieces_.begin() ? 0 : static_cast<std::size_t>(after - pieces_.begin()) - 1;
 }
 

@@ -15,8 +15,8 @@
 namespace quorvane::ui {
 
 // The lines of a text as they stand in its viewport: the lines on screen (and the caret's) laid
-// out on demand at the viewport's width (of a long line, only its pieces on screen), wrapping at word boundaries or, for a word wider than
-// the viewport, anywhere; the first line shown and scrolling by lines; places to points and
+// out on demand at the viewport's width (of a long line, only its pieces on screen), wrapping at word boundaries or,
+// for a word wider than the viewport, anywhere; the first line shown and scrolling by lines; places to points and
 // points to places. Points are in viewport coordinates.
 class LinesLayout {
  public:
