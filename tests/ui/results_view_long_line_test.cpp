@@ -2,6 +2,8 @@
 // selection, clicks, painting, editing and undo behave across the places where it is cut as they
 // do inside a piece.
 
+#include <QAccessible>
+#include <QAccessibleTextInterface>
 #include <QApplication>
 #include <QClipboard>
 #include <QTest>
@@ -154,6 +156,28 @@ class ResultsViewLongLineTest : public QObject {
       const QRect rect = rectOf(column);
       QTest::mouseClick(shown->viewport(), Qt::LeftButton, {}, QPoint(rect.left() + 1, rect.center().y()));
       QCOMPARE(shown->control().textCursorPosition(), (TextPosition{0, column}));
+    }
+  }
+
+  // A screen reader's boxes of the characters each side of the cut, on a second line, follow
+  // each other, and the offset at each box's centre is its own.
+  void screenReaderBoxesAndOffsetsAtACut_data() { addTexts(); }
+  void screenReaderBoxesAndOffsetsAtACut() {
+    QFETCH(bool, withSpaces);
+    ShownView shown;
+    const QString firstLine = QStringLiteral("Wall\n");
+    paste(shown.view(), firstLine + longLine(withSpaces));
+    QAccessibleTextInterface* text = QAccessible::queryAccessibleInterface(&shown.view())->textInterface();
+    QVERIFY(text);
+    const int cutOffset = static_cast<int>(firstLine.size()) + kCut;
+    text->scrollToSubstring(cutOffset - 3, cutOffset + 3);
+    QRect previous;
+    for (int offset = cutOffset - 3; offset <= cutOffset + 3; ++offset) {
+      const QRect box = text->characterRect(offset);
+      QVERIFY(!box.isEmpty());
+      QCOMPARE(text->offsetAtPoint(box.center()), offset);
+      if (!previous.isNull()) QVERIFY(box.top() > previous.top() || box.left() >= previous.right());
+      previous = box;
     }
   }
 
