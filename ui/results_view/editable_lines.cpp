@@ -22,6 +22,15 @@ std::shared_ptr<const EditedBlock> blockOf(std::vector<EditedLine> lines) {
   return block;
 }
 
+// `text` between `before` and `after`, in at most one copy, however long the line: an edit of a
+// line of megabytes copies it once, and text that replaces whole lines is not copied.
+QString spliced(QStringView before, const QString& text, QStringView after) {
+  if (before.isEmpty() && after.isEmpty()) return text;
+  QString joined;
+  joined.reserve(before.size() + text.size() + after.size());
+  return joined.append(before).append(text).append(after);
+}
+
 // Parts `line` at each '\n', dropping the breaks.
 std::vector<EditedLine> splitLines(const EditedLine& line) {
   std::vector<EditedLine> lines;
@@ -116,10 +125,12 @@ EditableLines::Splice EditableLines::replace(TextPosition from, TextPosition to,
                                              const CharacterOrigins& origins) {
   const EditedLine head = editedLine(from.line);
   const EditedLine tail = from.line == to.line ? head : editedLine(to.line);
-  EditedLine joined{head.text.left(from.column) + text + tail.text.mid(to.column), head.origins.mid(0, from.column)};
+  EditedLine joined{spliced(QStringView(head.text).left(from.column), text, QStringView(tail.text).mid(to.column)),
+                    head.origins.mid(0, from.column)};
   joined.origins.append(origins);
   joined.origins.append(tail.origins.mid(to.column, tail.text.size() - to.column));
-  std::vector<EditedLine> lines = splitLines(joined);
+  std::vector<EditedLine> lines =
+      text.contains(u'\n') ? splitLines(joined) : std::vector<EditedLine>{std::move(joined)};
   const auto count = static_cast<qsizetype>(lines.size());
   return apply({from.line, to.line - from.line + 1, {{blockOf(std::move(lines)), 0, count}}});
 }

@@ -13,32 +13,18 @@ LinesLayout::LinesLayout(const EditableLines& lines, const TextPosition& caret, 
 
 // Layouts.
 
-QTextLayout& LinesLayout::layoutOf(qsizetype line) const {
+LineLayout& LinesLayout::layoutOf(qsizetype line) const {
   const int width = viewport_.viewportSize().width();
   if (width != layoutWidth_) dropLayouts();
   layoutWidth_ = width;
-  std::unique_ptr<QTextLayout>& layout = layouts_[line];
+  std::unique_ptr<LineLayout>& layout = layouts_[line];
   if (layout) return *layout;
-  layout = std::make_unique<QTextLayout>(lines_.line(line), viewport_.textFont());
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout->setTextOption(option);
-  layout->setCacheEnabled(true);
-  if (line == caret_.line && !composition_.text.isEmpty()) {
-    layout->setPreeditArea(clampedInt(caret_.column), composition_.text);
-  }
   // A viewport not sized yet wraps nothing.
   const qreal available = width > 0 ? std::max<qreal>(width - 2 * kMargin, 0) : qreal(std::numeric_limits<int>::max());
-  layout->beginLayout();
-  qreal y = 0;
-  for (QTextLine visual = layout->createLine(); visual.isValid(); visual = layout->createLine()) {
-    visual.setLeadingIncluded(true);
-    visual.setLineWidth(available);
-    visual.setPosition({0, y});
-    y += visual.height();
-    if (visual.leading() < 0) y += std::ceil(visual.leading());
-  }
-  layout->endLayout();
+  const bool composing = line == caret_.line && !composition_.text.isEmpty();
+  layout = std::make_unique<LineLayout>(lines_.line(line), viewport_.textFont(), available,
+                                        composing ? clampedInt(caret_.column) : -1,
+                                        composing ? composition_.text : QString());
   return *layout;
 }
 
@@ -48,12 +34,16 @@ void LinesLayout::keepOnly(qsizetype first, qsizetype end) const {
   std::erase_if(layouts_, [&](const auto& entry) {
     return (entry.first < first || entry.first >= end) && entry.first != caret_.line;
   });
+  // Of a long line, only the pieces on screen and the caret's stay laid out.
+  const qreal height = viewport_.viewportSize().height();
+  for (const auto& [line, layout] : layouts_) {
+    const qreal top = lineTop(line).value_or(-std::numeric_limits<qreal>::infinity());
+    layout->keepOnly(-top, height - top, line == caret_.line ? layoutColumn(caret_) : -1);
+  }
 }
 
 qreal LinesLayout::lineHeight(qsizetype line) const {
-  const QTextLayout& layout = layoutOf(line);
-  const QTextLine last = layout.lineAt(layout.lineCount() - 1);
-  return last.y() + last.height() + (line == lineCount() - 1 ? kMargin : 0);
+  return layoutOf(line).height() + (line == lineCount() - 1 ? kMargin : 0);
 }
 
 // How far the top visual line lies below the top of its logical line, as the text's own layout
@@ -80,7 +70,7 @@ std::optional<qreal> LinesLayout::lineTop(qsizetype line) const {
   return y;
 }
 
-QTextLine LinesLayout::visualLineOf(TextPosition position) const {
+VisualLine LinesLayout::visualLineOf(TextPosition position) const {
   return layoutOf(position.line).lineForTextPosition(clampedInt(position.column));
 }
 
@@ -98,7 +88,7 @@ QRect LinesLayout::caretRectAt(TextPosition position) const {
   const std::optional<qreal> top = lineTop(position.line);
   if (!top) return {};
   const int column = layoutColumn(position);
-  const QTextLine visual = layoutOf(position.line).lineForTextPosition(column);
+  const VisualLine visual = layoutOf(position.line).lineForTextPosition(column);
   const qreal offset = verticalOffset();
   const QRectF rect(kMargin + visual.cursorToX(column), *top + offset + visual.y(), 1, visual.height());
   return rect.toRect().translated(0, -static_cast<int>(offset));
@@ -113,7 +103,7 @@ int LinesLayout::layoutColumn(TextPosition position) const {
 QRect LinesLayout::characterRect(TextPosition position) const {
   const std::optional<qreal> top = lineTop(position.line);
   if (!top) return {};
-  const QTextLine visual = visualLineOf(position);
+  const VisualLine visual = visualLineOf(position);
   const int column = clampedInt(position.column);
   const qreal left = visual.cursorToX(column);
   const bool onThisLine = column < visual.textStart() + visual.textLength();
@@ -132,14 +122,16 @@ TextPosition LinesLayout::positionAtPoint(QPoint point) const {
   qreal y = 0;
   while (line + 1 < lineCount() && y + lineHeight(line) <= target) y += lineHeight(line++);
   while (line > 0 && y > target) y -= lineHeight(--line);
-  const QTextLayout& layout = layoutOf(line);
+  const LineLayout& layout = layoutOf(line);
   const QPointF inside(point.x() - kMargin, target - y);
-  int column = 0;
-  for (int index = 0; index < layout.lineCount(); ++index) {
-    const QTextLine visual = layout.lineAt(index);
+  const int first = layout.firstLineNear(inside.y());
+  int column = layout.lineAt(first).textStart();
+  for (int index = first; index < layout.lineCount(); ++index) {
+    const VisualLine visual = layout.lineAt(index);
     const QRectF rect = visual.naturalTextRect();
     if (rect.top() > inside.y()) {
       column = std::min(column, visual.textStart());
+      break;
     } else if (rect.bottom() <= inside.y()) {
       column = std::max(column, visual.textStart() + visual.textLength());
     } else {
@@ -170,8 +162,8 @@ void LinesLayout::updateScrollBar() {
   for (qsizetype line = lineCount() - 1; line >= 0; --line) {
     y += lineHeight(line);
     if (y > visible) {
-      const QTextLayout& layout = layoutOf(line);
-      int visualLine = 0;
+      const LineLayout& layout = layoutOf(line);
+      int visualLine = layout.firstLineNear(y - visible);
       while (visualLine < layout.lineCount() - 1 && layout.lineAt(visualLine).naturalTextRect().top() < y - visible) {
         ++visualLine;
       }
@@ -230,7 +222,7 @@ void LinesLayout::scrollToBarValue(int value) {
 // Brings a place on screen: one above the viewport becomes the top line, one below it the
 // bottom one, scrolling inside a line taller than the viewport when it must.
 void LinesLayout::ensureVisible(TextPosition position) {
-  const QTextLine visual = visualLineOf(position);
+  const VisualLine visual = visualLineOf(position);
   const qreal height = viewport_.viewportSize().height();
   if (position.line < top_.line || (position.line == top_.line && visual.lineNumber() < top_.visualLine)) {
     setTop({position.line, visual.lineNumber()});
@@ -248,9 +240,9 @@ void LinesLayout::ensureVisible(TextPosition position) {
     below = line;
     bottom += lineHeight(--line);
   }
-  const QTextLayout& layout = layoutOf(line);
+  const LineLayout& layout = layoutOf(line);
   const qreal offset = offsetInLine({line, 0});
-  int visualLine = 0;
+  int visualLine = layout.firstLineNear(bottom - offset - height);
   while (visualLine < layout.lineCount() &&
          bottom - offset - layout.lineAt(visualLine).naturalTextRect().top() > height) {
     ++visualLine;
@@ -283,8 +275,9 @@ qreal LinesLayout::scrollPage(bool down, qreal caretY) {
     }
     if (!atEnd) {
       // The first visual line that did not fit wholly becomes the top.
-      const QTextLayout& layout = layoutOf(line);
+      const LineLayout& layout = layoutOf(line);
       const qreal diff = visibleBottom - h;
+      visualLine = layout.firstLineNear(diff);
       while (visualLine < layout.lineCount() - 1 && layout.lineAt(visualLine).naturalTextRect().bottom() <= diff) {
         ++visualLine;
       }
@@ -300,8 +293,9 @@ qreal LinesLayout::scrollPage(bool down, qreal caretY) {
       }
       h -= lineHeight(--line);
     }
-    const QTextLayout& layout = layoutOf(line);
+    const LineLayout& layout = layoutOf(line);
     const qreal diff = previousTop - h;
+    visualLine = layout.firstLineNear(diff);
     while (visualLine < layout.lineCount() && layout.lineAt(visualLine).naturalTextRect().top() < diff) ++visualLine;
     if (visualLine == layout.lineCount()) {
       if (line + 1 < lineCount() && line + 1 != top_.line) {

@@ -2,21 +2,21 @@
 
 #include <QPoint>
 #include <QRect>
-#include <QTextLayout>
 #include <map>
 #include <memory>
 #include <optional>
 
 #include "ui/results_view/composition.h"
 #include "ui/results_view/editable_lines.h"
+#include "ui/results_view/line_layout.h"
 #include "ui/results_view/text_position.h"
 #include "ui/results_view/text_viewport.h"
 
 namespace quorvane::ui {
 
 // The lines of a text as they stand in its viewport: the lines on screen (and the caret's) laid
-// out on demand at the viewport's width, wrapping at word boundaries or, for a word wider than
-// the viewport, anywhere; the first line shown and scrolling by lines; places to points and
+// out on demand at the viewport's width (of a long line, only its pieces on screen), wrapping at word boundaries or,
+// for a word wider than the viewport, anywhere; the first line shown and scrolling by lines; places to points and
 // points to places. Points are in viewport coordinates.
 class LinesLayout {
  public:
@@ -31,7 +31,7 @@ class LinesLayout {
   LinesLayout(const EditableLines& lines, const TextPosition& caret, const Composition& composition,
               TextViewport& viewport);
 
-  QTextLayout& layoutOf(qsizetype line) const;
+  LineLayout& layoutOf(qsizetype line) const;
   void dropLayouts() const;
   // Lets go of the layouts of the lines outside [first, end), except the caret's.
   void keepOnly(qsizetype first, qsizetype end) const;
@@ -45,7 +45,7 @@ class LinesLayout {
   qreal verticalOffset() const;
   // The viewport y of a line's top, if it starts within a few screens' height of the top line.
   std::optional<qreal> lineTop(qsizetype line) const;
-  QTextLine visualLineOf(TextPosition position) const;
+  VisualLine visualLineOf(TextPosition position) const;
   qreal caretX(TextPosition position) const;
   // The viewport y of the visual line a place is on, or 0 when that lies far away.
   qreal visualLineTop(TextPosition position) const;
@@ -91,7 +91,7 @@ class LinesLayout {
   Top top_;
   Top maxTop_;             // the top at the scroll bar's end
   qreal topFraction_ = 0;  // what scrolling left over whole pixels
-  mutable std::map<qsizetype, std::unique_ptr<QTextLayout>> layouts_;
+  mutable std::map<qsizetype, std::unique_ptr<LineLayout>> layouts_;
   mutable int layoutWidth_ = -1;
 };
 

@@ -64,7 +64,7 @@ void ResultsView::paintEvent(QPaintEvent* event) {
   const qsizetype top = layout.top().line;
   qsizetype line = top;
   for (; line < lines.lineCount() && y < bottom; ++line) {
-    QTextLayout& lineLayout = layout.layoutOf(line);
+    const LineLayout& lineLayout = layout.layoutOf(line);
     QList<QTextLayout::FormatRange> selections;
     if (control_.hasSelection() && line >= selectionStart.line && line <= selectionEnd.line) {
       const qsizetype from = line == selectionStart.line ? selectionStart.column : 0;

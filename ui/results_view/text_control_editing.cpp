@@ -22,8 +22,10 @@ TextPosition endOfInsertion(TextPosition from, const QString& text) {
   return {from.line + text.count(u'\n'), text.size() - lastBreak - 1};
 }
 
-// Pasted text may part its lines with "\r\n", '\r' or a paragraph separator.
+// Pasted text may part its lines with "\r\n", '\r' or a paragraph separator. Text with none of
+// them, however long, is kept as it is, uncopied.
 QString withPlainLineBreaks(QString text) {
+  if (!text.contains(u'\r') && !text.contains(QChar::ParagraphSeparator)) return text;
   text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   text.replace(u'\r', u'\n');
   text.replace(QChar::ParagraphSeparator, u'\n');

@@ -188,7 +188,7 @@ TextPosition TextControl::startOfVisualLine(TextPosition at) const {
 // The end of the visual line; a line that wraps at a space ends before that space, so that the
 // caret stays on it.
 TextPosition TextControl::endOfVisualLine(TextPosition at) const {
-  const QTextLine visual = layout_.visualLineOf(at);
+  const VisualLine visual = layout_.visualLineOf(at);
   const QString text = lines_.line(at.line);
   if (visual.textLength() == 0) return {at.line, text.size()};
   qsizetype column = std::min<qsizetype>(visual.textStart() + visual.textLength(), text.size());
