@@ -1,6 +1,7 @@
 #include "quorvane/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "quorvane/text.h"
@@ -35,9 +36,8 @@ void Search::loadBytes(std::string_view bytes) {
 }
 
 HitLines Search::listAllLines() const {
-  HitLines all;
-  all.lines.resize(spellLines_.size());
-  std::iota(all.lines.begin(), all.lines.end(), 0u);
+  HitLines all{LineNumbers::uninitialised(spellLines_.size()), SortOrder::Alphabetical};
+  std::iota(all.lines.writable(), all.lines.writable() + all.count(), 0u);
   return all;
 }
 
@@ -61,6 +61,12 @@ std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::s
 }
 
 }  // namespace
+
+bool Search::flagsEveryLine() const {
+  std::size_t flagged = 0;
+  for (const std::uint64_t word : isHit_) flagged += static_cast<std::size_t>(std::popcount(word));
+  return flagged == spellLines_.size();
+}
 
 std::size_t Search::searchThreads() const {
   return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, searchWorkers_.threads());
@@ -119,6 +125,10 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_};
 
   const std::vector<std::uint32_t>& ordered = order(criteria.order);
+  if (flagsEveryLine()) {
+    // Every line in the order: the hits are the order itself, shared rather than copied.
+    if (auto shared = orders_->share(criteria.order)) return {LineNumbers::sharing(std::move(shared)), criteria.order};
+  }
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
   const std::vector<std::size_t> orderStarts = partStarts(ordered.size(), parts, 1);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
@@ -127,11 +137,9 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   });
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
 
-  HitLines found;
-  found.order = criteria.order;
-  found.lines.resize(hitsBefore.back());
+  HitLines found{LineNumbers::uninitialised(hitsBefore.back()), criteria.order};
   searchWorkers_.run(parts, [&](std::size_t part) {
-    std::uint32_t* out = found.lines.data() + hitsBefore[part];
+    std::uint32_t* out = found.lines.writable() + hitsBefore[part];
     for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
       if (isHit(ordered[k])) *out++ = ordered[k];
     }

@@ -62,6 +62,8 @@ class Search {
   // where one scan of their text, read with A-Z as a-z, finds it inside the name are tested
   // further.
   void flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first, std::size_t end);
+  // Whether isHit_ flags every loaded line.
+  bool flagsEveryLine() const;
   // How many threads a search of the loaded lines is split over.
   std::size_t searchThreads() const;
 
