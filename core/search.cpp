@@ -17,6 +17,7 @@ Search::Search(Collation collation, unsigned threads)
 template <typename Load>
 void Search::replaceLines(Load load) {
   flagged_.reset();
+  pointsSpan_.reset();
   orders_.reset();
   try {
     load();
@@ -101,6 +102,34 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
   });
 }
 
+bool Search::everyLinePasses(const SearchCriteria& criteria, std::string_view nameFilter) {
+  if (!nameFilter.empty() || !wantedCategories_.empty()) return false;
+  if (!pointsSpan_) pointsSpan_ = spanOfPoints();
+  return criteria.lowest <= pointsSpan_->lowest && pointsSpan_->highest <= criteria.highest;
+}
+
+Search::PointsSpan Search::spanOfPoints() {
+  const std::size_t parts = searchThreads();
+  const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 1);
+  std::vector<PointsSpan> spans(parts);
+  searchWorkers_.run(parts, [&](std::size_t part) {
+    for (std::size_t i = lineStarts[part]; i < lineStarts[part + 1]; ++i) {
+      const std::int32_t points = spellLines_.pointsValue(i);
+      if (points == -1) continue;
+      spans[part].lowest = std::min(spans[part].lowest, points);
+      spans[part].highest = std::max(spans[part].highest, points);
+    }
+  });
+  PointsSpan span;
+  for (const PointsSpan& of : spans) span = {std::min(span.lowest, of.lowest), std::max(span.highest, of.highest)};
+  return span;
+}
+
+void Search::flagEveryLine() {
+  isHit_.assign((spellLines_.size() + 63) / 64, ~std::uint64_t{0});
+  if (const std::size_t rest = spellLines_.size() % 64; rest != 0) isHit_.back() = (std::uint64_t{1} << rest) - 1;
+}
+
 // Tests the lines in file order, then lists the hits in the wanted order, each step split over
 // the search threads: the lines in stretches of file order, then the order in stretches of its own.
 HitLines Search::RunSearch(const SearchCriteria& criteria) {
@@ -116,6 +145,8 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
     const std::vector<std::size_t> wordStarts = partStarts(isHit_.size(), parts, 1);
     searchWorkers_.run(
         parts, [&](std::size_t part) { unflagNamesWithout(nameFilter, wordStarts[part], wordStarts[part + 1]); });
+  } else if (everyLinePasses(criteria, nameFilter)) {
+    flagEveryLine();
   } else {
     isHit_.assign((spellLines_.size() + 63) / 64, 0);
     const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);

@@ -55,5 +55,41 @@ TEST(HitLines, AllButOneLineAndEveryLineAreListedInTurn) {
   EXPECT_EQ(copied(onlyB), (std::vector<std::uint32_t>{0}));
 }
 
+// Bounds that hold the points of every line that has any list every line without testing each;
+// bounds a point short on either side, or wanted categories, list only the lines that pass. A
+// line of no points, or of -1 points, passes any bounds.
+TEST(HitLines, BoundsAroundEveryLinesPointsListEveryLine) {
+  struct Case {
+    std::int32_t lowest;
+    std::int32_t highest;
+    const char16_t* codes;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {5, 9, u"", {0, 1, 2, 3}}, {-32768, 32767, u"", {0, 1, 2, 3}},
+      {6, 9, u"", {1, 2, 3}},    {5, 8, u"", {0, 2, 3}},
+      {10, 20, u"", {2, 3}},     {9, 5, u"", {2, 3}},
+      {5, 9, u"Fi", {0}},
+  };
+  for (const bool reloaded : {false, true}) {
+    Search search(Collation(""), 2);
+    // The first file's points lie between 6 and 8, which the second's do not.
+    if (reloaded) {
+      search.loadBytes("a,6,\nb,8,\n");
+      search.RunSearch(everyLineIn(SortOrder::Alphabetical));
+    }
+    search.loadBytes("a,5,Fi\nb,9,\nc,,\nd,-1,\n");
+    for (const Case& c : cases) {
+      SearchCriteria criteria;
+      criteria.lowest = c.lowest;
+      criteria.highest = c.highest;
+      criteria.categoriesShown = false;
+      criteria.typedCodes = c.codes;
+      EXPECT_EQ(copied(search.RunSearch(criteria)), c.expected)
+          << c.lowest << " to " << c.highest << (reloaded ? ", after another file" : "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
