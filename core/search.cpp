@@ -160,20 +160,27 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
     // Every line in the order: the hits are the order itself, shared rather than copied.
     if (auto shared = orders_->share(criteria.order)) return {LineNumbers::sharing(std::move(shared)), criteria.order};
   }
+  // One pass over the order: each stretch's hits are gathered apart, then put together. Storage
+  // for a whole stretch is set aside, but only what its hits fill is ever touched.
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
   const std::vector<std::size_t> orderStarts = partStarts(ordered.size(), parts, 1);
+  std::vector<std::unique_ptr<std::uint32_t[]>> partHits(parts);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
   searchWorkers_.run(parts, [&](std::size_t part) {
-    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) hitsBefore[part + 1] += isHit(ordered[k]);
+    partHits[part] = std::make_unique_for_overwrite<std::uint32_t[]>(orderStarts[part + 1] - orderStarts[part]);
+    std::uint32_t* out = partHits[part].get();
+    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
+      if (isHit(ordered[k])) *out++ = ordered[k];
+    }
+    hitsBefore[part + 1] = static_cast<std::size_t>(out - partHits[part].get());
   });
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
 
   HitLines found{LineNumbers::uninitialised(hitsBefore.back()), criteria.order};
   searchWorkers_.run(parts, [&](std::size_t part) {
-    std::uint32_t* out = found.lines.writable() + hitsBefore[part];
-    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
-      if (isHit(ordered[k])) *out++ = ordered[k];
-    }
+    std::copy(partHits[part].get(), partHits[part].get() + (hitsBefore[part + 1] - hitsBefore[part]),
+              found.lines.writable() + hitsBefore[part]);
+    partHits[part].reset();
   });
   return found;
 }
