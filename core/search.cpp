@@ -139,6 +139,11 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const std::size_t parts = searchThreads();
 
   const bool narrowing = narrowsFlagged(criteria, nameFilter);
+  // A search that narrows the last one keeps some of its hits: in the same order, in theirs.
+  const std::optional<LineNumbers> listedBefore =
+      narrowing && flagged_->listed && flagged_->listed->order == criteria.order
+          ? std::optional(flagged_->listed->lines)
+          : std::nullopt;
   // While they are worked out, the flags are no search's.
   flagged_.reset();
   if (narrowing) {
@@ -153,30 +158,38 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
     searchWorkers_.run(
         parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
   }
-  flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_};
+  flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_, std::nullopt};
+  HitLines found = listFlagged(criteria.order, listedBefore);
+  flagged_->listed = found;
+  return found;
+}
 
-  const std::vector<std::uint32_t>& ordered = order(criteria.order);
+HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore) {
+  const std::vector<std::uint32_t>& ordered = order(sortOrder);
   if (flagsEveryLine()) {
     // Every line in the order: the hits are the order itself, shared rather than copied.
-    if (auto shared = orders_->share(criteria.order)) return {LineNumbers::sharing(std::move(shared)), criteria.order};
+    if (auto shared = orders_->share(sortOrder)) return {LineNumbers::sharing(std::move(shared)), sortOrder};
   }
-  // One pass over the order: each stretch's hits are gathered apart, then put together. Storage
+  const std::uint32_t* const candidates = listedBefore ? listedBefore->data() : ordered.data();
+  const std::size_t parts = searchThreads();
+  // One pass over the candidates: each stretch's hits are gathered apart, then put together. Storage
   // for a whole stretch is set aside, but only what its hits fill is ever touched.
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
-  const std::vector<std::size_t> orderStarts = partStarts(ordered.size(), parts, 1);
+  const std::vector<std::size_t> orderStarts =
+      partStarts(listedBefore ? listedBefore->size() : ordered.size(), parts, 1);
   std::vector<std::unique_ptr<std::uint32_t[]>> partHits(parts);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
   searchWorkers_.run(parts, [&](std::size_t part) {
     partHits[part] = std::make_unique_for_overwrite<std::uint32_t[]>(orderStarts[part + 1] - orderStarts[part]);
     std::uint32_t* out = partHits[part].get();
     for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
-      if (isHit(ordered[k])) *out++ = ordered[k];
+      if (isHit(candidates[k])) *out++ = candidates[k];
     }
     hitsBefore[part + 1] = static_cast<std::size_t>(out - partHits[part].get());
   });
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
 
-  HitLines found{LineNumbers::uninitialised(hitsBefore.back()), criteria.order};
+  HitLines found{LineNumbers::uninitialised(hitsBefore.back()), sortOrder};
   searchWorkers_.run(parts, [&](std::size_t part) {
     std::copy(partHits[part].get(), partHits[part].get() + (hitsBefore[part + 1] - hitsBefore[part]),
               found.lines.writable() + hitsBefore[part]);

@@ -73,6 +73,9 @@ class Search {
   };
   PointsSpan spanOfPoints();
   void flagEveryLine();
+  // The flagged lines in `sortOrder`: those of `listedBefore`, a list in that order that holds
+  // them all, or of the whole order.
+  HitLines listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore);
   // Whether isHit_ flags every loaded line.
   bool flagsEveryLine() const;
   // How many threads a search of the loaded lines is split over.
@@ -84,6 +87,7 @@ class Search {
     std::int32_t lowest;
     std::int32_t highest;
     WantedCategories wanted;
+    std::optional<HitLines> listed;  // the flagged lines, once listed in the order asked for
   };
   // Whether a search for `nameFilter` with the wanted categories worked out and the criteria's
   // bounds can only keep some of the lines flagged: the other tests are the same and the name
