@@ -150,7 +150,7 @@ void searchEveryLine(benchmark::State& state, SortOrder order) {
   const HitLines hits = search.RunSearch(criteria);
   if (hits.count() != static_cast<std::size_t>(state.range(0))) state.SkipWithError("not every line was a hit");
   // Held with both orders worked out and every line a hit.
-  const std::size_t held = search.memoryUsed() + hits.lines.capacity() * sizeof(std::uint32_t);
+  const std::size_t held = search.memoryUsed() + hits.lines.bytesHeld();
   state.counters["held/file"] = static_cast<double>(held) / static_cast<double>(spellFile(state.range(0)).size());
   state.counters["target_held/file"] = 3.2;
 }

@@ -341,4 +341,13 @@ std::size_t LineOrders::memoryUsed() const {
   return bytes;
 }
 
+std::shared_ptr<const std::vector<std::uint32_t>> LineOrders::share(SortOrder order) {
+  const std::vector<std::uint32_t>& got = get(order);
+  const std::size_t i = indexOf(order);
+  if (workedOutAgain_[i]) return nullptr;
+  // The workers' order lives in the state its futures share: a copy of the future keeps it.
+  const auto kept = std::make_shared<const std::shared_future<std::vector<std::uint32_t>>>(orders_[i]);
+  return {kept, &got};
+}
+
 }  // namespace quorvane

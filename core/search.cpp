@@ -1,6 +1,7 @@
 #include "quorvane/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "quorvane/text.h"
@@ -18,6 +19,7 @@ Search::Search(Collation collation, unsigned threads)
 template <typename Load>
 void Search::replaceLines(Load load) {
   flagged_.reset();
+  pointsSpan_.reset();
   orders_.reset();
   try {
     load();
@@ -37,9 +39,8 @@ void Search::loadBytes(std::string_view bytes) {
 }
 
 HitLines Search::listAllLines() const {
-  HitLines all;
-  all.lines.resize(spellLines_.size());
-  std::iota(all.lines.begin(), all.lines.end(), 0u);
+  HitLines all{LineNumbers::uninitialised(spellLines_.size()), SortOrder::Alphabetical};
+  std::iota(all.lines.writable(), all.lines.writable() + all.count(), 0u);
   return all;
 }
 
@@ -63,6 +64,12 @@ std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::s
 }
 
 }  // namespace
+
+bool Search::flagsEveryLine() const {
+  std::size_t flagged = 0;
+  for (const std::uint64_t word : isHit_) flagged += static_cast<std::size_t>(std::popcount(word));
+  return flagged == spellLines_.size();
+}
 
 std::size_t Search::searchThreads() const {
   return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, searchWorkers_.threads());
@@ -97,6 +104,34 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
   });
 }
 
+bool Search::everyLinePasses(const SearchCriteria& criteria, std::string_view nameFilter) {
+  if (!nameFilter.empty() || !wantedCategories_.empty()) return false;
+  if (!pointsSpan_) pointsSpan_ = spanOfPoints();
+  return criteria.lowest <= pointsSpan_->lowest && pointsSpan_->highest <= criteria.highest;
+}
+
+Search::PointsSpan Search::spanOfPoints() {
+  const std::size_t parts = searchThreads();
+  const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 1);
+  std::vector<PointsSpan> spans(parts);
+  searchWorkers_.run(parts, [&](std::size_t part) {
+    for (std::size_t i = lineStarts[part]; i < lineStarts[part + 1]; ++i) {
+      const std::int32_t points = spellLines_.pointsValue(i);
+      if (points == -1) continue;
+      spans[part].lowest = std::min(spans[part].lowest, points);
+      spans[part].highest = std::max(spans[part].highest, points);
+    }
+  });
+  PointsSpan span;
+  for (const PointsSpan& of : spans) span = {std::min(span.lowest, of.lowest), std::max(span.highest, of.highest)};
+  return span;
+}
+
+void Search::flagEveryLine() {
+  isHit_.assign((spellLines_.size() + 63) / 64, ~std::uint64_t{0});
+  if (const std::size_t rest = spellLines_.size() % 64; rest != 0) isHit_.back() = (std::uint64_t{1} << rest) - 1;
+}
+
 // Tests the lines in file order, then lists the hits in the wanted order, each step split over
 // the search threads: the lines in stretches of file order, then the order in stretches of its own.
 HitLines Search::RunSearch(const SearchCriteria& criteria) {
@@ -106,37 +141,61 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const std::size_t parts = searchThreads();
 
   const bool narrowing = narrowsFlagged(criteria, nameFilter);
+  // A search that narrows the last one keeps some of its hits: in the same order, in theirs.
+  const std::optional<LineNumbers> listedBefore =
+      narrowing && flagged_->listed && flagged_->listed->order == criteria.order
+          ? std::optional(flagged_->listed->lines)
+          : std::nullopt;
   // While they are worked out, the flags are no search's.
   flagged_.reset();
   if (narrowing) {
     const std::vector<std::size_t> wordStarts = partStarts(isHit_.size(), parts, 1);
     searchWorkers_.run(
         parts, [&](std::size_t part) { unflagNamesWithout(nameFilter, wordStarts[part], wordStarts[part + 1]); });
+  } else if (everyLinePasses(criteria, nameFilter)) {
+    flagEveryLine();
   } else {
     isHit_.assign((spellLines_.size() + 63) / 64, 0);
     const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);
     searchWorkers_.run(
         parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
   }
-  flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_};
+  flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_, std::nullopt};
+  HitLines found = listFlagged(criteria.order, listedBefore);
+  flagged_->listed = found;
+  return found;
+}
 
-  const std::vector<std::uint32_t>& ordered = order(criteria.order);
+HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore) {
+  const std::vector<std::uint32_t>& ordered = order(sortOrder);
+  if (flagsEveryLine()) {
+    // Every line in the order: the hits are the order itself, shared rather than copied.
+    if (auto shared = orders_->share(sortOrder)) return {LineNumbers::sharing(std::move(shared)), sortOrder};
+  }
+  const std::uint32_t* const candidates = listedBefore ? listedBefore->data() : ordered.data();
+  const std::size_t parts = searchThreads();
+  // One pass over the candidates: each stretch's hits are gathered apart, then put together. Storage
+  // for a whole stretch is set aside, but only what its hits fill is ever touched.
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
-  const std::vector<std::size_t> orderStarts = partStarts(ordered.size(), parts, 1);
+  const std::vector<std::size_t> orderStarts =
+      partStarts(listedBefore ? listedBefore->size() : ordered.size(), parts, 1);
+  std::vector<std::unique_ptr<std::uint32_t[]>> partHits(parts);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
   searchWorkers_.run(parts, [&](std::size_t part) {
-    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) hitsBefore[part + 1] += isHit(ordered[k]);
+    partHits[part] = std::make_unique_for_overwrite<std::uint32_t[]>(orderStarts[part + 1] - orderStarts[part]);
+    std::uint32_t* out = partHits[part].get();
+    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
+      if (isHit(candidates[k])) *out++ = candidates[k];
+    }
+    hitsBefore[part + 1] = static_cast<std::size_t>(out - partHits[part].get());
   });
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
 
-  HitLines found;
-  found.order = criteria.order;
-  found.lines.resize(hitsBefore.back());
+  HitLines found{LineNumbers::uninitialised(hitsBefore.back()), sortOrder};
   searchWorkers_.run(parts, [&](std::size_t part) {
-    std::uint32_t* out = found.lines.data() + hitsBefore[part];
-    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
-      if (isHit(ordered[k])) *out++ = ordered[k];
-    }
+    std::copy(partHits[part].get(), partHits[part].get() + (hitsBefore[part + 1] - hitsBefore[part]),
+              found.lines.writable() + hitsBefore[part]);
+    partHits[part].reset();
   });
   return found;
 }

@@ -4,9 +4,9 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "quorvane/encoding.h"
+#include "quorvane/line_numbers.h"
 #include "quorvane/search_criteria.h"
 #include "quorvane/spell_lines.h"
 
@@ -15,7 +15,7 @@ namespace quorvane {
 // The lines a search lists: line numbers into the loaded spell lines, in the order they are
 // listed. `order` also decides how each hit line reads (hitLine).
 struct HitLines {
-  std::vector<std::uint32_t> lines;
+  LineNumbers lines;
   SortOrder order = SortOrder::Alphabetical;
 
   std::size_t count() const { return lines.size(); }

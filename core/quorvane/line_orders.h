@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <future>
+#include <memory>
 #include <optional>
 #include <thread>
 #include <vector>
@@ -50,6 +51,9 @@ class LineOrders {
   // Where the work ran out of memory or could not start, the order is worked out again here, on
   // the calling thread, each time until that succeeds. For one thread at a time, as is memoryUsed.
   const std::vector<std::uint32_t>& get(SortOrder order);
+  // What get returns, shared: kept for as long as the pointer is, even past these orders. Null
+  // where get worked the order out again, which only these orders hold.
+  std::shared_ptr<const std::vector<std::uint32_t>> share(SortOrder order);
   // Whether get would not wait for the workers.
   bool isReady(SortOrder order) const;
   // Bytes held by the orders worked out so far.

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <limits>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -61,6 +63,21 @@ class Search {
   // where one scan of their text, read with A-Z as a-z, finds it inside the name are tested
   // further.
   void flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first, std::size_t end);
+  // Whether every loaded line passes the criteria: no name filter, no wanted categories and
+  // bounds that hold the points of every line that has any.
+  bool everyLinePasses(const SearchCriteria& criteria, std::string_view nameFilter);
+  // The lowest and highest points of the lines that have any; lowest above highest where none has.
+  struct PointsSpan {
+    std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
+    std::int32_t highest = std::numeric_limits<std::int32_t>::min();
+  };
+  PointsSpan spanOfPoints();
+  void flagEveryLine();
+  // The flagged lines in `sortOrder`: those of `listedBefore`, a list in that order that holds
+  // them all, or of the whole order.
+  HitLines listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore);
+  // Whether isHit_ flags every loaded line.
+  bool flagsEveryLine() const;
   // How many threads a search of the loaded lines is split over.
   std::size_t searchThreads() const;
 
@@ -70,6 +87,7 @@ class Search {
     std::int32_t lowest;
     std::int32_t highest;
     WantedCategories wanted;
+    std::optional<HitLines> listed;  // the flagged lines, once listed in the order asked for
   };
   // Whether a search for `nameFilter` with the wanted categories worked out and the criteria's
   // bounds can only keep some of the lines flagged: the other tests are the same and the name
@@ -88,6 +106,7 @@ class Search {
   WantedCategories wantedCategories_;
   std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
   std::optional<Flagged> flagged_;
+  std::optional<PointsSpan> pointsSpan_;  // of the loaded lines, worked out when first needed
 };
 
 }  // namespace quorvane

@@ -63,8 +63,8 @@ std::string manyLines() {
 // What searches that nothing makes fail find in the lines a search holds, by the number of lines.
 class ExpectedHits {
  public:
-  const std::vector<std::uint32_t>& in(const Search& search, const SearchCriteria& criteria) {
-    std::vector<std::uint32_t>& hits = found_[{search.spellLines().size(), criteria.order}];
+  const LineNumbers& in(const Search& search, const SearchCriteria& criteria) {
+    LineNumbers& hits = found_[{search.spellLines().size(), criteria.order}];
     if (hits.empty()) {
       std::string file;
       for (std::size_t i = 0; i < search.spellLines().size(); ++i) file.append(search.spellLines().line(i)) += '\n';
@@ -76,7 +76,7 @@ class ExpectedHits {
   }
 
  private:
-  std::map<std::pair<std::size_t, SortOrder>, std::vector<std::uint32_t>> found_;
+  std::map<std::pair<std::size_t, SortOrder>, LineNumbers> found_;
 };
 
 // Each allocation of a load and of a search in each order fails in turn: what failed throws

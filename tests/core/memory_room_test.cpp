@@ -66,8 +66,7 @@ TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
     everything.highest = 32767;
     const HitLines found = search.RunSearch(everything);
     ASSERT_EQ(found.count(), search.spellLines().size()) << c.name;
-    const std::size_t held =
-        search.memoryUsed() + (shown.lines.capacity() + found.lines.capacity()) * sizeof(std::uint32_t);
+    const std::size_t held = search.memoryUsed() + shown.lines.bytesHeld() + found.lines.bytesHeld();
     EXPECT_LE(held + kBytesForFirstFill, bytesToHold(c.file.size(), linesAtMost(c.file))) << c.name;
   }
 }

@@ -174,12 +174,13 @@ TEST(Orders, WithoutAThreadToSpareTheyAreWorkedOutAllTheSame) {
               criteria.order = SortOrder::Points;
               Search withThreads(Collation(""), 4);
               withThreads.loadBytes(file);
-              const std::vector<std::uint32_t> expected = withThreads.RunSearch(criteria).lines;
+              const HitLines expected = withThreads.RunSearch(criteria);
               Search withoutThreads(Collation(""), 4);
               if (std::string failed = test::limitAddressSpace(4u << 20); !failed.empty()) return failed;
               try {
                 withoutThreads.loadBytes(file);
-                return withoutThreads.RunSearch(criteria).lines == expected ? std::string() : std::string("other hits");
+                return withoutThreads.RunSearch(criteria).lines == expected.lines ? std::string()
+                                                                                  : std::string("other hits");
               } catch (const std::exception& error) {
                 return std::string(error.what());
               }

@@ -111,9 +111,9 @@ class MemoryLimitsTest : public QObject {
 
   // Once the window shows its file and both orders are worked out, the address space is limited to
   // what is mapped and kRoomForTheToolkitsThreads more, and all of it that is free is taken but for
-  // kLeftFree. A search whose hits need
-  // more (their line numbers alone take 400 kB) stops with the error box; once memory is given
-  // back, the window goes on as before.
+  // kLeftFree. A search whose hits need more (every line but one: their line numbers alone take
+  // 400 kB, where every line would be the order itself) stops with the error box; once memory is
+  // given back, the window goes on as before.
   void aSearchThatRunsOutOfMemoryIsToldAndTheWindowStaysUsable() {
     const QByteArray spells = QByteArray("Heading\n").repeated(100'000) + "Unique,1,x\n";
     const QString failed = underTheLimit([&] {
@@ -139,7 +139,7 @@ class MemoryLimitsTest : public QObject {
         }
         taken.resize(taken.size() - std::min(taken.size(), kLeftFree / kTakenPiece));
 
-        window.NameEdit->clear();
+        window.NameEdit->setText(QStringLiteral("heading"));
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QStringList told;
         for (const RecordingErrorBox::Shown& shownBox : started.errorBox().shown) told << shownBox.text;
@@ -148,6 +148,7 @@ class MemoryLimitsTest : public QObject {
       }
       window.setUpdatesEnabled(true);
 
+      window.NameEdit->clear();
       QTest::keyClicks(window.NameEdit, "unique");
       QTest::mouseClick(window.Button1, Qt::LeftButton);
       seen += differs("next search", resultLines(window), {QStringLiteral("1,Unique,x")});

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "quorvane/search.h"
+
+namespace quorvane {
+namespace {
+
+std::vector<std::uint32_t> copied(const HitLines& hits) { return {hits.lines.begin(), hits.lines.end()}; }
+
+SearchCriteria everyLineIn(SortOrder order) {
+  SearchCriteria criteria;
+  criteria.lowest = -32768;
+  criteria.highest = 32767;
+  criteria.order = order;
+  return criteria;
+}
+
+// A search that lists every line hands out its order instead of a copy: the hits stay as they
+// were while the search loads another file and once it is gone.
+TEST(HitLines, EveryLineListedOutlivesTheLoadAndTheSearch) {
+  struct Case {
+    SortOrder order;
+    std::vector<std::uint32_t> expected;
+  };
+  for (const Case& c : {Case{SortOrder::Alphabetical, {1, 0, 2}}, Case{SortOrder::Points, {0, 2, 1}}}) {
+    auto search = std::make_unique<Search>(Collation(""), 2);
+    search->loadBytes("b,1,\nA,3,\nc,2,\n");
+    const HitLines hits = search->RunSearch(everyLineIn(c.order));
+    EXPECT_EQ(copied(hits), c.expected);
+    search->loadBytes("z,1,\ny,2,\nx,3,\nw,4,\n");
+    EXPECT_EQ(copied(search->RunSearch(everyLineIn(c.order))).size(), 4u);
+    EXPECT_EQ(copied(hits), c.expected);
+    search.reset();
+    EXPECT_EQ(copied(hits), c.expected);
+  }
+}
+
+// Lines one search keeps and the next drops, or all but one: each list is the lines that pass,
+// in order, whatever the one before held.
+TEST(HitLines, AllButOneLineAndEveryLineAreListedInTurn) {
+  Search search(Collation(""), 2);
+  search.loadBytes("b,1,\nA,3,\nc,2,\n");
+  SearchCriteria criteria = everyLineIn(SortOrder::Alphabetical);
+  criteria.highest = 2;
+  const HitLines allButA = search.RunSearch(criteria);
+  const HitLines all = search.RunSearch(everyLineIn(SortOrder::Alphabetical));
+  criteria.name.push_back(u'b');
+  const HitLines onlyB = search.RunSearch(criteria);
+  EXPECT_EQ(copied(allButA), (std::vector<std::uint32_t>{0, 2}));
+  EXPECT_EQ(copied(all), (std::vector<std::uint32_t>{1, 0, 2}));
+  EXPECT_EQ(copied(onlyB), (std::vector<std::uint32_t>{0}));
+}
+
+// Bounds that hold the points of every line that has any list every line without testing each;
+// bounds a point short on either side, or wanted categories, list only the lines that pass. A
+// line of no points, or of -1 points, passes any bounds.
+TEST(HitLines, BoundsAroundEveryLinesPointsListEveryLine) {
+  struct Case {
+    std::int32_t lowest;
+    std::int32_t highest;
+    const char16_t* codes;
+    std::vector<std::uint32_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {5, 9, u"", {0, 1, 2, 3}}, {-32768, 32767, u"", {0, 1, 2, 3}},
+      {6, 9, u"", {1, 2, 3}},    {5, 8, u"", {0, 2, 3}},
+      {10, 20, u"", {2, 3}},     {9, 5, u"", {2, 3}},
+      {5, 9, u"Fi", {0}},
+  };
+  for (const bool reloaded : {false, true}) {
+    Search search(Collation(""), 2);
+    // The first file's points lie between 6 and 8, which the second's do not.
+    if (reloaded) {
+      search.loadBytes("a,6,\nb,8,\n");
+      search.RunSearch(everyLineIn(SortOrder::Alphabetical));
+    }
+    search.loadBytes("a,5,Fi\nb,9,\nc,,\nd,-1,\n");
+    for (const Case& c : cases) {
+      SearchCriteria criteria;
+      criteria.lowest = c.lowest;
+      criteria.highest = c.highest;
+      criteria.categoriesShown = false;
+      criteria.typedCodes = c.codes;
+      EXPECT_EQ(copied(search.RunSearch(criteria)), c.expected)
+          << c.lowest << " to " << c.highest << (reloaded ? ", after another file" : "");
+    }
+  }
+}
+
+}  // namespace
+}  // namespace quorvane
