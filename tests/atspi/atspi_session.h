@@ -12,6 +12,8 @@
 #include <optional>
 #include <vector>
 
+#include "x_server.h"
+
 namespace quorvane::test {
 
 // An object a screen reader sees: the bus name of its program and its path there.
@@ -73,11 +75,10 @@ class AtspiSession : public QObject {
 
  private:
   QString start(QProcess& process, const QString& program, const QStringList& arguments);
-  QString readLine(QProcess& process);
 
   QString failure_;
   QTemporaryDir runtimeFolder_;
-  QProcess xServer_;
+  XServer xServer_;
   QProcess sessionBus_;
   QProcess busLauncher_;
   QProcess program_;
