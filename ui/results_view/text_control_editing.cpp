@@ -367,8 +367,8 @@ void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
 
 // An input method selects `length` characters (before the first when negative) from `start`,
 // both counted from the start of the caret's line and reaching into other lines as the toolkit's
-// edit has them. As there, an end beyond the text is not taken: with the first, the selection
-// stays as it was; with the second only, the caret goes to the first with nothing selected.
+// edit has them. As there, a place beyond the text is passed over: the first beyond it leaves the
+// anchor where it was, the second beyond it leaves the caret at the first with nothing selected.
 void TextControl::selectForInputMethod(int start, int length) {
   const qsizetype count = lines_.characterCount();
   const qsizetype first = lines_.offsetOf({caret_.line, 0}) + start;
