@@ -44,23 +44,17 @@ AtspiSession::AtspiSession() {
     failure_ = xServer_.failure();
     return;
   }
-  if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
-    failure_ = QStringLiteral("dbus-daemon is not installed (scripts/install-deps installs it)");
-    return;
-  }
   environment_ = QProcessEnvironment::systemEnvironment();
   environment_.insert(QStringLiteral("DISPLAY"), xServer_.display());
   environment_.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
   environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder_.path());
 
-  failure_ = start(sessionBus_, QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-  if (!failure_.isEmpty()) return;
-  const QString sessionAddress = readLineOf(sessionBus_);
-  if (sessionAddress.isEmpty()) {
-    failure_ = QStringLiteral("dbus-daemon gave no address");
+  sessionBus_.emplace(environment_);
+  if (!sessionBus_->failure().isEmpty()) {
+    failure_ = sessionBus_->failure();
     return;
   }
+  const QString sessionAddress = sessionBus_->address();
   environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress);
 
   const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
@@ -115,7 +109,7 @@ AtspiSession::~AtspiSession() {
   if (accessibilityBus_) QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test"));
   // The launcher ends the accessibility bus and with it the registry.
   endHelper(busLauncher_);
-  endHelper(sessionBus_);
+  sessionBus_.reset();
 }
 
 QString AtspiSession::start(QProcess& process, const QString& program, const QStringList& arguments) {

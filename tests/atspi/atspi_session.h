@@ -12,6 +12,7 @@
 #include <optional>
 #include <vector>
 
+#include "session_bus.h"
 #include "x_server.h"
 
 namespace quorvane::test {
@@ -79,7 +80,7 @@ class AtspiSession : public QObject {
   QString failure_;
   QTemporaryDir runtimeFolder_;
   XServer xServer_;
-  QProcess sessionBus_;
+  std::optional<SessionBus> sessionBus_;
   QProcess busLauncher_;
   QProcess program_;
   QProcessEnvironment environment_;

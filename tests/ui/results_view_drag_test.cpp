@@ -11,6 +11,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "session_bus.h"
 #include "ui/results_view/results_view.h"
 #include "x_server.h"
 
@@ -180,19 +181,23 @@ class DragTest : public QObject {
   QPlainTextEdit* target_ = nullptr;
 };
 
-// The X server is up before the application, which then runs on it.
+// The desktop is up before the application, which then runs on it: an X server and, for the
+// toolkit's look-ups there, a D-Bus session (the tests may have none).
 int main(int argc, char** argv) {
   const quorvane::test::XServer xServer;
+  const quorvane::test::SessionBus sessionBus;
   const QTemporaryDir runtimeFolder;
-  if (xServer.failure().isEmpty()) {
+  QString noDesktop = xServer.failure().isEmpty() ? sessionBus.failure() : xServer.failure();
+  if (noDesktop.isEmpty()) {
     qputenv("DISPLAY", xServer.display().toLocal8Bit());
+    qputenv("DBUS_SESSION_BUS_ADDRESS", sessionBus.address().toLocal8Bit());
     qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtimeFolder.path()));
     qputenv("QT_QPA_PLATFORM", "xcb");
   } else {
     qputenv("QT_QPA_PLATFORM", "offscreen");
   }
   QApplication application(argc, argv);
-  DragTest test(xServer.failure());
+  DragTest test(std::move(noDesktop));
   return QTest::qExec(&test, argc, argv);
 }
 
