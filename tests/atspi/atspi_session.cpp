@@ -10,11 +10,13 @@
 #include <QTest>
 #include <csignal>
 
+#include "helper_process.h"
+
 namespace quorvane::test {
 
 namespace {
 
-constexpr int kStartMs = 20000;
+constexpr int kStartMs = kHelperStartMs;
 const QString kRegistry = QStringLiteral("org.a11y.atspi.Registry");
 const QString kRootPath = QStringLiteral("/org/a11y/atspi/accessible/root");
 const QString kAccessible = QStringLiteral("org.a11y.atspi.Accessible");
@@ -38,35 +40,21 @@ std::vector<AccessibleRef> refsOf(const QVariant& value) {
 }  // namespace
 
 AtspiSession::AtspiSession() {
-  for (const char* tool : {"Xvfb", "dbus-daemon"}) {
-    if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty()) {
-      failure_ = QStringLiteral("%1 is not installed (scripts/install-deps installs it)").arg(QLatin1String(tool));
-      return;
-    }
-  }
-  // A free display of its own: other tests may run X servers on this machine at the same time.
-  failure_ = start(xServer_, QStringLiteral("Xvfb"),
-                   {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"), QStringLiteral("0"),
-                    QStringLiteral("1280x1024x24"), QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-  if (!failure_.isEmpty()) return;
-  const QString display = readLine(xServer_);
-  if (display.isEmpty()) {
-    failure_ = QStringLiteral("Xvfb named no display");
+  if (!xServer_.failure().isEmpty()) {
+    failure_ = xServer_.failure();
     return;
   }
   environment_ = QProcessEnvironment::systemEnvironment();
-  environment_.insert(QStringLiteral("DISPLAY"), u':' + display);
+  environment_.insert(QStringLiteral("DISPLAY"), xServer_.display());
   environment_.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
   environment_.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeFolder_.path());
 
-  failure_ = start(sessionBus_, QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-  if (!failure_.isEmpty()) return;
-  const QString sessionAddress = readLine(sessionBus_);
-  if (sessionAddress.isEmpty()) {
-    failure_ = QStringLiteral("dbus-daemon gave no address");
+  sessionBus_.emplace(environment_);
+  if (!sessionBus_->failure().isEmpty()) {
+    failure_ = sessionBus_->failure();
     return;
   }
+  const QString sessionAddress = sessionBus_->address();
   environment_.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), sessionAddress);
 
   const QString launcher = QStringLiteral("/usr/libexec/at-spi-bus-launcher");
@@ -120,30 +108,13 @@ AtspiSession::~AtspiSession() {
   stopProgram();
   if (accessibilityBus_) QDBusConnection::disconnectFromBus(QStringLiteral("atspi-test"));
   // The launcher ends the accessibility bus and with it the registry.
-  for (QProcess* process : {&busLauncher_, &sessionBus_, &xServer_}) {
-    if (process->state() == QProcess::NotRunning) continue;
-    process->terminate();
-    if (!process->waitForFinished(5000)) {
-      process->kill();
-      process->waitForFinished();
-    }
-  }
+  endHelper(busLauncher_);
+  sessionBus_.reset();
 }
 
 QString AtspiSession::start(QProcess& process, const QString& program, const QStringList& arguments) {
-  if (!environment_.isEmpty()) process.setProcessEnvironment(environment_);
-  process.setProcessChannelMode(QProcess::SeparateChannels);
-  process.setStandardErrorFile(QProcess::nullDevice());
-  // A test that dies leaves nothing running behind it.
-  process.setChildProcessModifier([] { prctl(PR_SET_PDEATHSIG, SIGTERM); });
-  process.start(program, arguments);
-  if (!process.waitForStarted(kStartMs)) return QStringLiteral("cannot start ") + program;
-  return {};
-}
-
-QString AtspiSession::readLine(QProcess& process) {
-  if (!QTest::qWaitFor([&] { return process.canReadLine(); }, kStartMs)) return {};
-  return QString::fromLocal8Bit(process.readLine()).trimmed();
+  process.setProcessEnvironment(environment_);
+  return startHelper(process, program, arguments);
 }
 
 AccessibleRef AtspiSession::startProgram(const QString& program, const QStringList& arguments) {
@@ -169,14 +140,7 @@ AccessibleRef AtspiSession::startProgram(const QString& program, const QStringLi
   return root;
 }
 
-void AtspiSession::stopProgram() {
-  if (program_.state() == QProcess::NotRunning) return;
-  program_.terminate();
-  if (!program_.waitForFinished(5000)) {
-    program_.kill();
-    program_.waitForFinished();
-  }
-}
+void AtspiSession::stopProgram() { endHelper(program_); }
 
 QDBusMessage AtspiSession::call(const AccessibleRef& object, const QString& interface, const QString& method,
                                 const QVariantList& arguments) const {

@@ -12,6 +12,9 @@
 #include <optional>
 #include <vector>
 
+#include "session_bus.h"
+#include "x_server.h"
+
 namespace quorvane::test {
 
 // An object a screen reader sees: the bus name of its program and its path there.
@@ -73,12 +76,11 @@ class AtspiSession : public QObject {
 
  private:
   QString start(QProcess& process, const QString& program, const QStringList& arguments);
-  QString readLine(QProcess& process);
 
   QString failure_;
   QTemporaryDir runtimeFolder_;
-  QProcess xServer_;
-  QProcess sessionBus_;
+  XServer xServer_;
+  std::optional<SessionBus> sessionBus_;
   QProcess busLauncher_;
   QProcess program_;
   QProcessEnvironment environment_;

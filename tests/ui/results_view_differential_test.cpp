@@ -184,9 +184,14 @@ class Pair {
 
   // What an input method sends: "compose text [cursor]" shows the text being composed, with the
   // input method's cursor in it (at its end unless given; "-" hides it at the start), "compose"
-  // alone ends the composing, "commit text" commits the text.
+  // alone ends the composing, "commit text" commits the text, "select start length" asks for
+  // that selection, counted from the start of the caret's line.
   static void inputMethod(QWidget* editor, const QStringList& words) {
     QList<QInputMethodEvent::Attribute> attributes;
+    if (words.at(0) == u"select") {
+      attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Selection, words.at(1).toInt(),
+                                                 words.at(2).toInt());
+    }
     if (words.at(0) == u"compose" && words.size() > 2) {
       const bool hidden = words.at(2) == u"-";
       attributes << QInputMethodEvent::Attribute(QInputMethodEvent::Cursor, hidden ? 0 : words.at(2).toInt(),
@@ -211,17 +216,17 @@ class Pair {
     QApplication::sendEvent(viewport, &dropped);
   }
 
-  // A step: "'text'" types the text; "drop text x,y" drops the text there; "compose …" and "commit …" are an input
-  // method's (several steps of one separated by ";"); "click x,y", "shift-click x,y", "dclick x,y", "tclick x,y" (a
-  // triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the viewport; anything else is a key
-  // sequence.
+  // A step: "'text'" types the text; "drop text x,y" drops the text there; "compose …", "commit …" and "select …" are
+  // an input method's (several steps of one separated by ";"); "click x,y", "shift-click x,y", "dclick x,y", "tclick
+  // x,y" (a triple click), "drag x,y x,y" and "dclick-drag x,y x,y" use the left button in the viewport; anything else
+  // is a key sequence.
   static void playOn(QAbstractScrollArea* editor, const QString& step) {
     editor->setFocus();
     QWidget* viewport = editor->viewport();
     const QStringList words = step.split(u' ');
     if (step.startsWith(u'\'')) {
       QTest::keyClicks(editor, step.mid(1, step.size() - 2));
-    } else if (words.at(0) == u"compose" || words.at(0) == u"commit") {
+    } else if (words.at(0) == u"compose" || words.at(0) == u"commit" || words.at(0) == u"select") {
       for (const QString& part : step.split(u';')) inputMethod(editor, part.split(u' '));
     } else if (words.at(0) == u"drop") {
       drop(viewport, pointOf(words.at(2)), words.at(1));
@@ -473,6 +478,12 @@ class ResultsViewDifferentialTest : public QObject {
         << text
         << QStringList{"Down",   "Right",  "Shift+Down", "Shift+Right", "compose ka", "commit X", "'yz'",
                        "Ctrl+Z", "Ctrl+Z", "Shift+Up",   "Shift+Up",    "commit Q",   "Ctrl+Z",   "Ctrl+Shift+Z"};
+    QTest::newRow("an input method selects")
+        << text
+        << QStringList{"Down",        "Right",       "select 2 5",  "'x'",         "Ctrl+Z",          "select 8 -6",
+                       "Shift+Right", "select 3 40", "select -5 3", "Ctrl+End",    "select 2 100000", "Ctrl+Home",
+                       "Right",       "Right",       "Shift+Right", "select -3 4", "select -3 -1",    "compose ka",
+                       "select 1 1",  "commit X",    "Ctrl+Z"};
     QTest::newRow("an input method asks with the anchor on another line")
         << text << QStringList{"Down",     "Down",     "Right",          "Shift+Down",      "Shift+Up",
                                "Shift+Up", "Shift+Up", "Ctrl+Shift+End", "Ctrl+Shift+Home", "Ctrl+A"};

@@ -146,6 +146,7 @@ class TextControl : public QObject {
                     CaretSide side = CaretSide::End);
   void insertTyped(const QString& text);
   void insertPasted(const QString& text);
+  void selectForInputMethod(int start, int length);
   void removeRange(TextPosition from, TextPosition to, bool compound, CaretSide side);
   void backspace();
   void deleteForward();

@@ -362,6 +362,24 @@ void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
     ensureCaretVisible();
     viewport_.repaintViewport();
   }
+  for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
+    if (attribute.type == QInputMethodEvent::Selection) selectForInputMethod(attribute.start, attribute.length);
+  }
+}
+
+// An input method selects `length` characters (before the first when negative) from `start`,
+// both counted from the start of the caret's line and reaching into other lines as the toolkit's
+// edit has them. As there, a place beyond the text is passed over: the first beyond it leaves the
+// anchor where it was, the second beyond it leaves the caret at the first with nothing selected.
+void TextControl::selectForInputMethod(int start, int length) {
+  const qsizetype count = lines_.characterCount();
+  const qsizetype first = lines_.offsetOf({caret_.line, 0}) + start;
+  const qsizetype last = first + length;
+  TextPosition anchor = anchor_;
+  TextPosition caret = caret_;
+  if (first >= 0 && first <= count) anchor = caret = lines_.positionAt(first);
+  if (last >= 0 && last <= count) caret = lines_.positionAt(last);
+  setSelection(anchor, caret);
 }
 
 // How far a place lies from the start of the caret's line, before it or after it.
