@@ -22,7 +22,7 @@ constexpr qsizetype kLength = 2'000'000;
 // Where the first cut falls in both texts below: a whole piece, after a space in the one with spaces.
 constexpr int kCut = LineLayout::kPieceLength;
 
-// Words of eight characters with a space after each, or letters and digits with no space at all.
+// Words of six letters with two spaces after each, eight characters in all, or letters with no space at all.
 QString longLine(bool withSpaces) {
   const QString word = withSpaces ? QStringLiteral("Fireba ") + QChar(u' ') : QStringLiteral("Fireball");
   QString text;
