@@ -8,9 +8,11 @@
 #include <QClipboard>
 #include <QTest>
 
+#include "highlighted_pixels.h"
 #include "shown_view.h"
 #include "ui/results_view/line_layout.h"
 
+using quorvane::test::highlightedPixels;
 using quorvane::test::ShownView;
 using quorvane::ui::LineLayout;
 using quorvane::ui::ResultsView;
@@ -39,16 +41,6 @@ void paste(ResultsView& view, const QString& text) {
 
 void pressTimes(ResultsView& view, Qt::Key key, int times, Qt::KeyboardModifiers modifiers = {}) {
   for (int at = 0; at < times; ++at) QTest::keyClick(&view, key, modifiers);
-}
-
-int highlightedPixels(ResultsView& view, QRect rect) {
-  const QImage image = view.viewport()->grab().toImage();
-  const QColor highlight = view.palette().color(QPalette::Highlight);
-  int count = 0;
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    for (int x = rect.left(); x <= rect.right(); ++x) count += image.pixelColor(x, y) == highlight ? 1 : 0;
-  }
-  return count;
 }
 
 void addTexts() {

@@ -3,26 +3,12 @@
 
 #include <QTest>
 
+#include "highlighted_pixels.h"
 #include "shown_view.h"
 
+using quorvane::test::highlightedPixels;
 using quorvane::test::ShownView;
-using quorvane::ui::ResultsView;
 using quorvane::ui::TextPosition;
-
-namespace {
-
-// How many pixels of a viewport's rectangle show the selection's highlight.
-int highlightedPixels(ResultsView& view, QRect rect) {
-  const QImage image = view.viewport()->grab().toImage();
-  const QColor highlight = view.palette().color(QPalette::Highlight);
-  int count = 0;
-  for (int y = rect.top(); y <= rect.bottom(); ++y) {
-    for (int x = rect.left(); x <= rect.right(); ++x) count += image.pixelColor(x, y) == highlight ? 1 : 0;
-  }
-  return count;
-}
-
-}  // namespace
 
 class ResultsViewPaintingTest : public QObject {
   Q_OBJECT
