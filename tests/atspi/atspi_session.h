@@ -8,7 +8,6 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QVariant>
-#include <memory>
 #include <optional>
 #include <vector>
 

@@ -3,6 +3,7 @@
 #include <QDBusMetaType>
 #include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 #include "atspi_session.h"
 
