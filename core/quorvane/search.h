@@ -19,8 +19,9 @@
 
 namespace quorvane {
 
-// The search and the lists it works on: the loaded spell lines and the last search's wanted
-// categories. Both orders of the lines are worked out on worker threads as soon as the
+// The search and the lists it works on: the loaded spell lines, their orders, and what the last
+// search found (its wanted categories, its flags and its hits), from which a search that narrows
+// it starts. Both orders of the lines are worked out on worker threads as soon as the
 // lines are loaded; a search that needs an order not ready yet waits for it. A search of many
 // lines is split over the same number of threads.
 class Search {
