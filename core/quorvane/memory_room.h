@@ -6,7 +6,8 @@
 namespace quorvane {
 
 // What a spell file costs at its costliest moment: while its second order is worked out, a search
-// in the first order that hits every line is made, the list of every line still shown. Search's
+// in the first order that hits every line but one is made, such a list still shown. (A search
+// that hits every line shares its order and costs nothing for its hits.) Search's
 // memoryUsed and the hit lists count what stays once the orders are worked out, and a test holds
 // real files to that.
 // Each byte of the file is held once, line endings dropped. While the file is loaded, its bytes
@@ -15,13 +16,13 @@ namespace quorvane {
 // again (a plain text line's key is the line and 9 bytes, most of them held apart; accented letters
 // and some symbols make keys up to four times as long as their lines, which is not counted).
 inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
-// Each line holds its index entry (12 bytes), its place in the first order, in the hits shown and
-// in those of the search being made (4 bytes each), and its hit flag (one bit); while the second
-// order is worked out, its keyed place (16 bytes), the 4 bytes its key's rest takes beyond the
-// line's own, and then its place in that order (4 bytes): 48.1 bytes, rounded up. While the file
-// is loaded, a line takes no more than 30 bytes besides the file's. Once both orders are worked
-// out, 28.1 bytes stay.
-inline constexpr std::uintmax_t kBytesHeldPerLine = 49;
+// Each line holds its index entry (12 bytes), its place in the first order, in the hits shown, in
+// the stretch of the search being made that gathers it and in that search's hits (4 bytes each),
+// and its hit flag (one bit); while the second order is worked out, its keyed place (16 bytes),
+// the 4 bytes its key's rest takes beyond the line's own, and then its place in that order (4
+// bytes): 52.1 bytes, rounded up. While the file is loaded, a line takes no more than 30 bytes
+// besides the file's. Once both orders are worked out, 28.1 bytes stay.
+inline constexpr std::uintmax_t kBytesHeldPerLine = 53;
 // The results area's first fill counts as a fixed amount, as for an area that lays out only the
 // lines on screen: showing and painting the window with a screenful of 255-character lines took
 // 27 MB of address space (the toolkit's painting threads, fonts, the backing store), 3 MB resident.
