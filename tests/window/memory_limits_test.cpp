@@ -18,6 +18,7 @@
 #include "quorvane/memory_room.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
+#include "ui/spin_edit.h"
 #include "window/program.h"
 #include "window_fixture.h"
 #include "window_test_main.h"
@@ -111,9 +112,10 @@ class MemoryLimitsTest : public QObject {
 
   // Once the window shows its file and both orders are worked out, the address space is limited to
   // what is mapped and kRoomForTheToolkitsThreads more, and all of it that is free is taken but for
-  // kLeftFree. A search whose hits need more (every line but one: their line numbers alone take
-  // 400 kB, where every line would be the order itself) stops with the error box; once memory is
-  // given back, the window goes on as before.
+  // kLeftFree. A search whose hits need more (every line but one, the headings without points
+  // kept by a lowest bound the last line is below: their line numbers alone take 400 kB, where
+  // every line would be the order itself) stops with the error box; once memory is given back, the
+  // window goes on as before.
   void aSearchThatRunsOutOfMemoryIsToldAndTheWindowStaysUsable() {
     const QByteArray spells = QByteArray("Heading\n").repeated(100'000) + "Unique,1,x\n";
     const QString failed = underTheLimit([&] {
@@ -139,7 +141,8 @@ class MemoryLimitsTest : public QObject {
         }
         taken.resize(taken.size() - std::min(taken.size(), kLeftFree / kTakenPiece));
 
-        window.NameEdit->setText(QStringLiteral("heading"));
+        window.NameEdit->clear();
+        window.MinPoints->setValue(2);
         QTest::mouseClick(window.Button1, Qt::LeftButton);
         QStringList told;
         for (const RecordingErrorBox::Shown& shownBox : started.errorBox().shown) told << shownBox.text;
@@ -148,7 +151,7 @@ class MemoryLimitsTest : public QObject {
       }
       window.setUpdatesEnabled(true);
 
-      window.NameEdit->clear();
+      window.MinPoints->setValue(0);
       QTest::keyClicks(window.NameEdit, "unique");
       QTest::mouseClick(window.Button1, Qt::LeftButton);
       seen += differs("next search", resultLines(window), {QStringLiteral("1,Unique,x")});
