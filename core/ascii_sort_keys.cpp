@@ -3,6 +3,7 @@
 #include <unicode/ucol.h>
 #include <unicode/uset.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -84,6 +85,7 @@ std::optional<AsciiSortKeys> AsciiSortKeys::of(const UCollator* collator) {
     Primary& primary = keys.primaries_[c];
     primary.size = static_cast<std::uint8_t>(size);
     key.copy(primary.bytes.data(), size);
+    if (size == 1) keys.oneByteWeights_[c] = static_cast<unsigned char>(key[0]);
   }
   // Keys of two characters show what one does not: weights written apart from one another,
   // contractions, and how the secondary weights are written for several characters.
@@ -114,11 +116,27 @@ bool AsciiSortKeys::isAscii(std::string_view text) {
   return any < 0x80;
 }
 
+// The secondary weights are all the common one: n of them are written as a byte for each full
+// run of kCommonSecondaryMaxRun after the first weight, and a last byte that counts the rest.
+std::size_t AsciiSortKeys::tailSize(std::size_t weights) {
+  return weights == 0 ? 1 : 2 + (weights - 1) / kCommonSecondaryMaxRun;
+}
+
+char AsciiSortKeys::tailByte(std::size_t weights, std::size_t at) {
+  if (at == 0) return kLevelSeparator;
+  if (at + 1 < tailSize(weights)) return static_cast<char>(kCommonSecondaryRun);
+  return static_cast<char>(kCommonSecondary + (weights - 1) % kCommonSecondaryMaxRun);
+}
+
+bool AsciiSortKeys::weighsOneByteEach(std::string_view text) const {
+  return std::all_of(text.begin(), text.end(), [&](char c) { return oneByteWeight(c) != 0; });
+}
+
 void AsciiSortKeys::append(std::string_view text, std::string& key) const {
   // Written in place, each weight as four bytes of which only its own are kept: at most four
-  // bytes a character, the separator, and a byte for each run of secondary weights.
+  // bytes a character and the tail.
   const std::size_t start = key.size();
-  key.resize(start + 4 * text.size() + 2 + text.size() / kCommonSecondaryMaxRun + 1);
+  key.resize(start + 4 * text.size() + tailSize(text.size()));
   char* out = key.data() + start;
   std::size_t weights = 0;
   for (const char c : text) {
@@ -127,12 +145,7 @@ void AsciiSortKeys::append(std::string_view text, std::string& key) const {
     out += primary.size;
     weights += primary.size != 0;
   }
-  *out++ = kLevelSeparator;
-  if (weights > 0) {
-    std::size_t more = weights - 1;
-    for (; more >= kCommonSecondaryMaxRun; more -= kCommonSecondaryMaxRun) *out++ = kCommonSecondaryRun;
-    *out++ = static_cast<char>(kCommonSecondary + more);
-  }
+  for (std::size_t at = 0; at < tailSize(weights); ++at) *out++ = tailByte(weights, at);
   key.resize(static_cast<std::size_t>(out - key.data()));
 }
 

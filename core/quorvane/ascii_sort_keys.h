@@ -26,6 +26,18 @@ class AsciiSortKeys {
   // Appends the sort key of `text`, whose bytes are all ASCII, without its terminating zero.
   void append(std::string_view text, std::string& key) const;
 
+  // Whether every character of `text` is ASCII and weighs one byte: then its key is the weight of
+  // each character, then tail(text.size()).
+  bool weighsOneByteEach(std::string_view text) const;
+  // The weight of a character that weighs one byte; zero for any other.
+  unsigned char oneByteWeight(char c) const { return oneByteWeights_[static_cast<unsigned char>(c)]; }
+
+  // What follows the primary weights in the key of a text of `weights` characters that the
+  // collator does not ignore, the tail: the level separator and the secondary weights. Its size,
+  // and its byte at `at`.
+  static std::size_t tailSize(std::size_t weights);
+  static char tailByte(std::size_t weights, std::size_t at);
+
  private:
   // A character's primary weight as ICU writes it in a key; none for a character the collator
   // ignores.
@@ -37,6 +49,7 @@ class AsciiSortKeys {
   AsciiSortKeys() = default;
 
   std::array<Primary, 128> primaries_{};
+  std::array<unsigned char, 256> oneByteWeights_{};
 };
 
 }  // namespace quorvane

@@ -34,6 +34,8 @@ class Collation {
   int compare(std::string_view a, std::string_view b, Encoding encoding) const;
 
   const std::string& locale() const { return locale_; }
+  // The table that writes the keys of all-ASCII texts; null where ICU writes them.
+  const AsciiSortKeys* asciiSortKeys() const { return asciiKeys_.get(); }
 
  private:
   struct CollatorCloser {

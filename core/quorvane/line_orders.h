@@ -12,26 +12,10 @@
 
 #include "quorvane/collation.h"
 #include "quorvane/search_criteria.h"
+#include "quorvane/sort_lines.h"
 #include "quorvane/spell_lines.h"
 
 namespace quorvane {
-
-// Thrown by sortLines when its work is abandoned.
-struct OrderAbandoned {};
-
-// The stages of working out an order: keying the lines, sorting slices of them, merging the slices.
-enum class SortStage { Keying, Sorting, Merging };
-
-// Whether the work on an order is abandoned, asked with the stage the asking worker is in. Called
-// from every worker at once.
-using Abandonment = std::function<bool(SortStage)>;
-
-// One order of the lines as line numbers, keyed and sorted on `threads` threads, the calling one
-// among them. Every worker asks `abandoned` every few thousand lines it keys or merges and every
-// few thousand comparisons it sorts, so that abandoned work stops within milliseconds at any
-// stage, and throws OrderAbandoned once it says so.
-std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
-                                     std::size_t threads, const Abandonment& abandoned);
 
 // Both orders of a file's lines as line numbers, worked out on worker threads from the moment
 // the lines are loaded: alphabetical first, since the window starts in it, then points order.

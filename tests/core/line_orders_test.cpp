@@ -33,11 +33,14 @@ std::vector<std::uint32_t> comparedOrder(const SpellLines& lines, SortOrder orde
 
 // Lines whose keys are the same for a long way and then differ at every depth a sort looks at
 // in steps (one byte after another past 8, 16 and 24 bytes), keys that are the same but for
-// accents, case or nothing at all, keys shorter than a step, and enough lines to span pieces
-// and slices of the work.
+// accents, case or nothing at all (a soft hyphen), keys shorter than a step, lines of plain letters and others
+// with none, one or two commas, and enough lines to span pieces and stretches of the work.
 std::string manyTies() {
-  const std::array<std::string, 6> starts = {"Summon Greater Elemental of the Deep Sea",
+  // The soft hyphen weighs nothing: its line's key is that of the line without it.
+  const std::array<std::string, 7> starts = {"Summon Greater Elemental of the Deep Sea",
                                              "Summon Greater Elemental",
+                                             "Summon Gre\xC2\xAD"
+                                             "ater Elemental",
                                              "Sum",
                                              "R\xC3\xA9sum\xC3\xA9 of Ages",
                                              "resume of ages",
@@ -45,11 +48,11 @@ std::string manyTies() {
   std::string file;
   for (int i = 0; i < 40'000; ++i) {
     const int spread = i * 7919 % 97;
-    file += starts[static_cast<std::size_t>(i % 6)];
+    file += starts[static_cast<std::size_t>(i) % starts.size()];
     if (spread % 3 != 0)
       file += std::string(static_cast<std::size_t>(spread % 29), 'a' + static_cast<char>(spread % 5));
     if (i % 11 != 0) file.append(",").append(std::to_string(spread % 7 - 1));
-    file += ",Fi\n";
+    file += i % 13 == 5 ? "\n" : ",Fi\n";
   }
   return file;
 }
@@ -76,7 +79,7 @@ TEST(SortLines, AbandonedWorkStopsAtItsNextLookInEveryStage) {
   lines.loadBytes(manyTies());
   const Collation collation("");
   const std::size_t pieces = (lines.size() + (1u << 14) - 1) >> 14;
-  for (const SortStage stage : {SortStage::Keying, SortStage::Sorting, SortStage::Merging}) {
+  for (const SortStage stage : {SortStage::Keying, SortStage::Splitting, SortStage::Sorting}) {
     for (const std::size_t threads : {1, 4}) {
       std::atomic<bool> abandoned{false};
       std::atomic<int> looksAfter{0};

@@ -1,0 +1,382 @@
+#include "quorvane/sort_lines.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "quorvane/ascii_sort_keys.h"
+#include "quorvane/hit_lines.h"
+#include "quorvane/worker_pool.h"
+
+namespace quorvane {
+namespace {
+
+// The lines are keyed in pieces of this many lines, taken by whichever worker is free.
+constexpr unsigned kLinesPerPieceShift = 14;
+constexpr std::size_t kLinesPerPiece = std::size_t{1} << kLinesPerPieceShift;
+// How many lines a worker keys between two looks at whether its work was abandoned.
+constexpr std::size_t kLinesBetweenChecks = 4096;
+// How many steps of sorting (a line counted or moved, a comparison) a worker takes between two
+// looks.
+constexpr std::size_t kStepsBetweenLooks = 16384;
+constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
+// The least a piece's rests grow by when they are full.
+constexpr std::size_t kLeastRestGrowth = 4096;
+// How many lines ahead of a pass over keyed lines the rests of their keys are fetched.
+constexpr std::size_t kFetchAhead = 24;
+// A stretch of at most this many lines is sorted by comparing keys rather than by their bytes.
+constexpr std::size_t kFewLines = 96;
+// The calling thread splits the lines into stretches until each is at most this share of them,
+// so that the workers' stretches come out about even.
+constexpr std::size_t kStretchesPerWorker = 8;
+
+// A line's place in an order while the lines are sorted. `head` holds 8 bytes of the line's sort
+// key, most significant first and zero past the key's end: at first its first bytes, behind its
+// group (the points value) in points order, then further and further bytes as the sort reads on.
+// What follows the first head is read from `rest` on in its piece's rests, or from the line
+// itself.
+struct KeyedLine {
+  std::uint64_t head;
+  std::uint32_t rest;
+  std::uint32_t line;
+};
+
+// The `rest` of a line whose key is read from the line itself.
+constexpr std::uint32_t kReadFromLine = 0xFFFFFFFF;
+
+// A key that ends within the head leaves its last byte zero.
+bool runsOnPastHead(std::uint64_t head) { return (head & 0xFF) != 0; }
+
+unsigned byteOfHead(std::uint64_t head, std::size_t byte) {
+  return static_cast<unsigned>(head >> (8 * (kHeadBytes - 1 - byte))) & 0xFF;
+}
+
+// The sort keys of the lines in one order, as far as they do not fit in the first heads. A line
+// whose characters are all ASCII and weigh one byte each, as most lines of plain letters, digits
+// and spaces do, has a key that is its characters' weights, then a short tail: its key is read
+// from the line as it is needed. The keys of other lines are written out, past their first heads,
+// into one text a piece of lines, each ended by a zero byte, which no sort key holds.
+class LineKeys {
+ public:
+  LineKeys(const SpellLines& lines, SortOrder order, const Collation& collation)
+      : lines_(lines),
+        order_(order),
+        ascii_(collation.asciiSortKeys()),
+        keyBytesInHead_(order == SortOrder::Points ? kHeadBytes - sizeof(std::uint16_t) : kHeadBytes),
+        restsOfPieces_((lines.size() + kLinesPerPiece - 1) / kLinesPerPiece) {}
+
+  std::size_t pieces() const { return restsOfPieces_.size(); }
+  std::size_t keyBytesInHead() const { return keyBytesInHead_; }
+
+  // Keys lines [first, end) into `keyed`, their first line at keyed[first]: the group and the
+  // first bytes of each key go into its head, the rest of a key not read from its line into the
+  // rests of `piece`.
+  void keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation,
+                const Abandonment& abandoned, KeyedLine* keyed);
+
+  // Bytes [restRead, restRead + 8) of the key of `keyed` past its first head, zero past its end.
+  std::uint64_t window(const KeyedLine& keyed, std::size_t restRead) const {
+    if (keyed.rest == kReadFromLine) return bytesOfLine(keyed.line, keyBytesInHead_ + restRead, kHeadBytes);
+    const char* const bytes = restOf(keyed) + restRead;
+    std::uint64_t head = 0;
+    bool ended = false;
+    for (std::size_t k = 0; k < kHeadBytes; ++k) {
+      ended = ended || bytes[k] == 0;
+      head = head << 8 | (ended ? 0u : static_cast<unsigned char>(bytes[k]));
+    }
+    return head;
+  }
+
+  // Passes over keyed lines in no order fetch what window will read a few lines ahead, and
+  // what finds it further ahead.
+  void fetchFar(const KeyedLine& keyed) const {
+    if (keyed.rest == kReadFromLine) lines_.prefetchIndex(keyed.line);
+  }
+  void fetchNear(const KeyedLine& keyed, std::size_t restRead) const {
+    __builtin_prefetch(keyed.rest == kReadFromLine ? lines_.line(keyed.line).data() + restRead : restOf(keyed));
+  }
+
+ private:
+  const char* restOf(const KeyedLine& keyed) const {
+    return restsOfPieces_[keyed.line >> kLinesPerPieceShift].data() + keyed.rest;
+  }
+
+  // Whether the key of `line` is read from the line: whether its hit line weighs one byte a
+  // character and, in points order, is the line's own characters in another order, as it is
+  // when the line has both its commas.
+  bool readsFromLine(std::uint32_t line) const {
+    const std::string_view text = lines_.line(line);
+    if (!ascii_ || !ascii_->weighsOneByteEach(text)) return false;
+    return order_ == SortOrder::Alphabetical ||
+           text.size() - lines_.categories(line).size() >= lines_.name(line).size() + 2;
+  }
+
+  // `count` bytes of the key of `line`, read from the line, from byte `from` on.
+  std::uint64_t bytesOfLine(std::uint32_t line, std::size_t from, std::size_t count) const;
+
+  const SpellLines& lines_;
+  const SortOrder order_;
+  const AsciiSortKeys* const ascii_;
+  const std::size_t keyBytesInHead_;
+  std::vector<std::string> restsOfPieces_;
+};
+
+std::uint64_t LineKeys::bytesOfLine(std::uint32_t line, std::size_t from, std::size_t count) const {
+  const std::string_view text = lines_.line(line);
+  const std::size_t size = text.size();
+  std::uint64_t bytes = 0;
+  if (order_ == SortOrder::Alphabetical && from + count <= size) {
+    for (std::size_t at = from; at < from + count; ++at) bytes = bytes << 8 | ascii_->oneByteWeight(text[at]);
+    return bytes;
+  }
+  // A points-order hit line is the points, a comma, the name, and the rest of the line as it is.
+  const std::size_t nameSize = order_ == SortOrder::Points ? lines_.name(line).size() : 0;
+  const std::size_t pointsSize = order_ == SortOrder::Points ? size - lines_.categories(line).size() - nameSize - 2 : 0;
+  const auto character = [&](std::size_t at) {
+    if (order_ == SortOrder::Alphabetical || at > pointsSize + nameSize) return text[at];
+    if (at < pointsSize) return text[nameSize + 1 + at];
+    return at == pointsSize ? ',' : text[at - pointsSize - 1];
+  };
+  const std::size_t tailSize = AsciiSortKeys::tailSize(size);
+  for (std::size_t at = from; at < from + count; ++at) {
+    unsigned byte = 0;
+    if (at < size) {
+      byte = ascii_->oneByteWeight(character(at));
+    } else if (at - size < tailSize) {
+      byte = static_cast<unsigned char>(AsciiSortKeys::tailByte(size, at - size));
+    }
+    bytes = bytes << 8 | byte;
+  }
+  return bytes;
+}
+
+void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation,
+                        const Abandonment& abandoned, KeyedLine* keyed) {
+  std::string& rests = restsOfPieces_[piece];
+  std::string scratch;
+  std::string key;
+  for (std::size_t i = first; i < end; ++i) {
+    if ((i - first) % kLinesBetweenChecks == 0 && abandoned(SortStage::Keying)) throw OrderAbandoned();
+    const auto line = static_cast<std::uint32_t>(i);
+    // The group's sign bit flipped, so that groups compare as unsigned numbers do.
+    const std::uint64_t group =
+        order_ == SortOrder::Points ? static_cast<std::uint16_t>(lines_.pointsValue(i)) ^ 0x8000u : 0;
+    if (readsFromLine(line)) {
+      const std::uint64_t head = bytesOfLine(line, 0, keyBytesInHead_);
+      keyed[i] = {order_ == SortOrder::Points ? group << (8 * keyBytesInHead_) | head : head, kReadFromLine, line};
+      continue;
+    }
+    key.clear();
+    collation.appendSortKey(hitLine(lines_, line, order_, scratch), lines_.encoding(), key);
+    std::uint64_t head = group;
+    for (std::size_t k = 0; k < keyBytesInHead_; ++k) {
+      head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    }
+    // The lines of a piece are cut to 255 characters: their keys take far less than 4 GiB.
+    keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
+    // The rests grow by an eighth at a time, not by doubling.
+    const std::size_t inHead = std::min(key.size(), keyBytesInHead_);
+    if (const std::size_t restBytes = key.size() - inHead + 1; rests.capacity() - rests.size() < restBytes)
+      rests.reserve(rests.size() + std::max(rests.size() / 8, kLeastRestGrowth) + restBytes);
+    rests.append(key, inHead).push_back('\0');
+  }
+}
+
+// Counts the steps of one worker's sorting, and looks at whether the work was abandoned every so
+// many of them. Once a look says so, every worker stops at its next count without looking again.
+class Looks {
+ public:
+  Looks(const Abandonment& abandoned, SortStage stage, std::atomic<bool>& stopped)
+      : abandoned_(abandoned), stage_(stage), stopped_(stopped) {
+    if (stopped_.load(std::memory_order_relaxed)) throw OrderAbandoned();
+  }
+
+  void count(std::size_t steps) {
+    steps_ += steps;
+    if (steps_ < kStepsBetweenLooks) return;
+    steps_ = 0;
+    if (stopped_.load(std::memory_order_relaxed) || abandoned_(stage_)) {
+      stopped_.store(true, std::memory_order_relaxed);
+      throw OrderAbandoned();
+    }
+  }
+
+ private:
+  const Abandonment& abandoned_;
+  const SortStage stage_;
+  std::atomic<bool>& stopped_;
+  std::size_t steps_ = 0;
+};
+
+// Keyed lines whose keys are the same before byte `byte` of their heads, which were read `level`
+// heads into the keys: level 0 is the head keying wrote, level n the n-th 8 bytes past it.
+struct Stretch {
+  KeyedLine* first;
+  KeyedLine* last;
+  std::size_t level;
+  std::size_t byte;
+
+  std::size_t size() const { return static_cast<std::size_t>(last - first); }
+};
+
+// Sorts the keyed lines of a stretch by their heads, then by line number, and hands each run of
+// lines whose heads are the same and whose keys run on past them, with their next heads read, to
+// `take`.
+template <class Take>
+void sortFew(const Stretch& stretch, const LineKeys& keys, Looks& looks, const Take& take) {
+  std::sort(stretch.first, stretch.last, [](const KeyedLine& a, const KeyedLine& b) {
+    return a.head != b.head ? a.head < b.head : a.line < b.line;
+  });
+  looks.count(stretch.size() * 4);
+  const std::size_t restRead = stretch.level * kHeadBytes;
+  std::array<Stretch, kFewLines / 2> ties;
+  std::size_t tieCount = 0;
+  for (KeyedLine* first = stretch.first; first != stretch.last;) {
+    KeyedLine* last = first + 1;
+    while (last != stretch.last && last->head == first->head) ++last;
+    if (last - first > 1 && runsOnPastHead(first->head)) ties[tieCount++] = {first, last, stretch.level + 1, 0};
+    first = last;
+  }
+  // All that the next heads are read from is fetched at once, rather than line after line.
+  const auto forEachTied = [&](const auto& visit) {
+    for (std::size_t t = 0; t < tieCount; ++t) std::for_each(ties[t].first, ties[t].last, visit);
+  };
+  forEachTied([&](const KeyedLine& keyed) { keys.fetchFar(keyed); });
+  forEachTied([&](const KeyedLine& keyed) { keys.fetchNear(keyed, restRead); });
+  forEachTied([&](KeyedLine& keyed) { keyed.head = keys.window(keyed, restRead); });
+  for (std::size_t t = 0; t < tieCount; ++t) take(ties[t]);
+}
+
+// Moves the keyed lines of a stretch into the order of byte `stretch.byte` of their heads, and
+// hands each run of lines with the same byte, as the stretch one byte on, to `take`.
+template <class Take>
+void partitionByByte(const Stretch& stretch, Looks& looks, const Take& take) {
+  std::array<std::size_t, 257> starts{};
+  for (const KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed)
+    ++starts[byteOfHead(keyed->head, stretch.byte) + 1];
+  looks.count(stretch.size());
+  if (std::find(starts.begin(), starts.end(), stretch.size()) != starts.end()) {
+    take(Stretch{stretch.first, stretch.last, stretch.level, stretch.byte + 1});
+    return;
+  }
+  for (std::size_t b = 0; b < 256; ++b) starts[b + 1] += starts[b];
+  // Each line is moved straight to the next free place of its byte's run, and the line found there
+  // on to its own, until a line of the run being filled turns up.
+  std::array<std::size_t, 256> next;
+  std::copy(starts.begin(), starts.end() - 1, next.begin());
+  std::size_t moved = 0;
+  for (std::size_t b = 0; b < 256; ++b) {
+    while (next[b] < starts[b + 1]) {
+      KeyedLine moving = stretch.first[next[b]];
+      for (unsigned own = byteOfHead(moving.head, stretch.byte); own != b;
+           own = byteOfHead(moving.head, stretch.byte)) {
+        std::swap(moving, stretch.first[next[own]++]);
+        if (++moved % kStepsBetweenLooks == 0) looks.count(kStepsBetweenLooks);
+      }
+      stretch.first[next[b]++] = moving;
+    }
+  }
+  for (std::size_t b = 0; b < 256; ++b) {
+    if (starts[b + 1] > starts[b])
+      take(Stretch{stretch.first + starts[b], stretch.first + starts[b + 1], stretch.level, stretch.byte + 1});
+  }
+}
+
+// One step of sorting a stretch by the bytes of its keys: the lines are partitioned by the byte;
+// past the head, lines whose keys have ended are put in line order and the others read their next
+// head. What is left to sort goes to `take`.
+template <class Take>
+void sortStep(const Stretch& stretch, const LineKeys& keys, Looks& looks, const Take& take) {
+  if (stretch.byte == kHeadBytes) {
+    // The heads are all the same here.
+    if (!runsOnPastHead(stretch.first->head)) {
+      std::sort(stretch.first, stretch.last, [](const KeyedLine& a, const KeyedLine& b) { return a.line < b.line; });
+      looks.count(stretch.size() * 4);
+      return;
+    }
+    const std::size_t restRead = stretch.level * kHeadBytes;
+    for (KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed) {
+      if (stretch.last - keyed > static_cast<std::ptrdiff_t>(2 * kFetchAhead)) keys.fetchFar(keyed[2 * kFetchAhead]);
+      if (stretch.last - keyed > static_cast<std::ptrdiff_t>(kFetchAhead)) keys.fetchNear(keyed[kFetchAhead], restRead);
+      keyed->head = keys.window(*keyed, restRead);
+    }
+    looks.count(stretch.size());
+    take(Stretch{stretch.first, stretch.last, stretch.level + 1, 0});
+    return;
+  }
+  partitionByByte(stretch, looks, take);
+}
+
+// Sorts a stretch wholly, a step at a time, the stretches still to sort kept on a stack.
+void sortStretch(const Stretch& whole, const LineKeys& keys, Looks& looks) {
+  std::vector<Stretch> left{whole};
+  while (!left.empty()) {
+    const Stretch stretch = left.back();
+    left.pop_back();
+    if (stretch.size() <= kFewLines) {
+      sortFew(stretch, keys, looks, [&](const Stretch& rest) { left.push_back(rest); });
+    } else {
+      sortStep(stretch, keys, looks, [&](const Stretch& rest) { left.push_back(rest); });
+    }
+  }
+}
+
+// Splits all keyed lines into stretches of at most `most` lines, or that cannot be split: a step
+// of sorting at a time for every stretch larger than that, those of a step taken over the workers.
+std::vector<Stretch> splitIntoStretches(KeyedLine* first, KeyedLine* last, std::size_t most, const LineKeys& keys,
+                                        WorkerPool& workers, const Abandonment& abandoned, std::atomic<bool>& stopped) {
+  std::vector<Stretch> done;
+  std::vector<Stretch> left{{first, last, 0, 0}};
+  while (!left.empty()) {
+    std::vector<Stretch> large;
+    for (const Stretch& stretch : left) (stretch.size() <= most ? done : large).push_back(stretch);
+    std::vector<std::vector<Stretch>> parts(large.size());
+    workers.run(large.size(), [&](std::size_t s) {
+      Looks looks(abandoned, SortStage::Splitting, stopped);
+      sortStep(large[s], keys, looks, [&](const Stretch& part) { parts[s].push_back(part); });
+    });
+    left.clear();
+    for (const std::vector<Stretch>& ofStretch : parts) left.insert(left.end(), ofStretch.begin(), ofStretch.end());
+  }
+  return done;
+}
+
+}  // namespace
+
+// The lines are keyed in pieces over the workers, each piece with a collator of its own; then
+// sorted by the bytes of their keys, most significant first: split into stretches by their first
+// bytes, and the stretches sorted over the workers, largest first.
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
+                                     std::size_t threads, const Abandonment& abandoned) {
+  const std::size_t count = lines.size();
+  const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(count);
+  LineKeys keys(lines, order, collation);
+  WorkerPool workers(std::max<std::size_t>(1, threads));
+  workers.run(keys.pieces(), [&](std::size_t piece) {
+    const Collation own(collation);
+    const std::size_t first = piece * kLinesPerPiece;
+    keys.keyPiece(piece, first, std::min(count, first + kLinesPerPiece), own, abandoned, keyed.get());
+  });
+
+  std::atomic<bool> stopped{false};
+  const std::vector<Stretch> stretches = splitIntoStretches(
+      keyed.get(), keyed.get() + count, std::max(kFewLines, count / (workers.threads() * kStretchesPerWorker)), keys,
+      workers, abandoned, stopped);
+  std::vector<std::uint32_t> sorted(count);
+  std::vector<std::size_t> largestFirst(stretches.size());
+  for (std::size_t s = 0; s < stretches.size(); ++s) largestFirst[s] = s;
+  std::sort(largestFirst.begin(), largestFirst.end(),
+            [&](std::size_t a, std::size_t b) { return stretches[a].size() > stretches[b].size(); });
+  workers.run(stretches.size(), [&](std::size_t s) {
+    const Stretch& stretch = stretches[largestFirst[s]];
+    Looks looks(abandoned, SortStage::Sorting, stopped);
+    sortStretch(stretch, keys, looks);
+    for (KeyedLine* at = stretch.first; at != stretch.last; ++at) sorted[at - keyed.get()] = at->line;
+  });
+  return sorted;
+}
+
+}  // namespace quorvane
