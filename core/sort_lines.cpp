@@ -15,13 +15,12 @@ namespace quorvane {
 namespace {
 
 // The lines are keyed in pieces of this many lines, taken by whichever worker is free.
-constexpr unsigned kLinesPerPieceShift = 14;
+constexpr unsigned kLinesPerPieceShift = 12;
 constexpr std::size_t kLinesPerPiece = std::size_t{1} << kLinesPerPieceShift;
-// How many lines a worker keys between two looks at whether its work was abandoned.
-constexpr std::size_t kLinesBetweenChecks = 4096;
 // How many steps of sorting (a line counted or moved, a comparison) a worker takes between two
-// looks.
+// looks at whether its work was abandoned; keying a line counts as a few.
 constexpr std::size_t kStepsBetweenLooks = 16384;
+constexpr std::size_t kStepsPerLineKeyed = 4;
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
 // The least a piece's rests grow by when they are full.
 constexpr std::size_t kLeastRestGrowth = 4096;
@@ -33,160 +32,8 @@ constexpr std::size_t kFewLines = 96;
 // so that the workers' stretches come out about even.
 constexpr std::size_t kStretchesPerWorker = 8;
 
-// A line's place in an order while the lines are sorted. `head` holds 8 bytes of the line's sort
-// key, most significant first and zero past the key's end: at first its first bytes, behind its
-// group (the points value) in points order, then further and further bytes as the sort reads on.
-// What follows the first head is read from `rest` on in its piece's rests, or from the line
-// itself.
-struct KeyedLine {
-  std::uint64_t head;
-  std::uint32_t rest;
-  std::uint32_t line;
-};
-
-// The `rest` of a line whose key is read from the line itself.
-constexpr std::uint32_t kReadFromLine = 0xFFFFFFFF;
-
-// A key that ends within the head leaves its last byte zero.
-bool runsOnPastHead(std::uint64_t head) { return (head & 0xFF) != 0; }
-
-unsigned byteOfHead(std::uint64_t head, std::size_t byte) {
-  return static_cast<unsigned>(head >> (8 * (kHeadBytes - 1 - byte))) & 0xFF;
-}
-
-// The sort keys of the lines in one order, as far as they do not fit in the first heads. A line
-// whose characters are all ASCII and weigh one byte each, as most lines of plain letters, digits
-// and spaces do, has a key that is its characters' weights, then a short tail: its key is read
-// from the line as it is needed. The keys of other lines are written out, past their first heads,
-// into one text a piece of lines, each ended by a zero byte, which no sort key holds.
-class LineKeys {
- public:
-  LineKeys(const SpellLines& lines, SortOrder order, const Collation& collation)
-      : lines_(lines),
-        order_(order),
-        ascii_(collation.asciiSortKeys()),
-        keyBytesInHead_(order == SortOrder::Points ? kHeadBytes - sizeof(std::uint16_t) : kHeadBytes),
-        restsOfPieces_((lines.size() + kLinesPerPiece - 1) / kLinesPerPiece) {}
-
-  std::size_t pieces() const { return restsOfPieces_.size(); }
-  std::size_t keyBytesInHead() const { return keyBytesInHead_; }
-
-  // Keys lines [first, end) into `keyed`, their first line at keyed[first]: the group and the
-  // first bytes of each key go into its head, the rest of a key not read from its line into the
-  // rests of `piece`.
-  void keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation,
-                const Abandonment& abandoned, KeyedLine* keyed);
-
-  // Bytes [restRead, restRead + 8) of the key of `keyed` past its first head, zero past its end.
-  std::uint64_t window(const KeyedLine& keyed, std::size_t restRead) const {
-    if (keyed.rest == kReadFromLine) return bytesOfLine(keyed.line, keyBytesInHead_ + restRead, kHeadBytes);
-    const char* const bytes = restOf(keyed) + restRead;
-    std::uint64_t head = 0;
-    bool ended = false;
-    for (std::size_t k = 0; k < kHeadBytes; ++k) {
-      ended = ended || bytes[k] == 0;
-      head = head << 8 | (ended ? 0u : static_cast<unsigned char>(bytes[k]));
-    }
-    return head;
-  }
-
-  // Passes over keyed lines in no order fetch what window will read a few lines ahead, and
-  // what finds it further ahead.
-  void fetchFar(const KeyedLine& keyed) const {
-    if (keyed.rest == kReadFromLine) lines_.prefetchIndex(keyed.line);
-  }
-  void fetchNear(const KeyedLine& keyed, std::size_t restRead) const {
-    __builtin_prefetch(keyed.rest == kReadFromLine ? lines_.line(keyed.line).data() + restRead : restOf(keyed));
-  }
-
- private:
-  const char* restOf(const KeyedLine& keyed) const {
-    return restsOfPieces_[keyed.line >> kLinesPerPieceShift].data() + keyed.rest;
-  }
-
-  // Whether the key of `line` is read from the line: whether its hit line weighs one byte a
-  // character and, in points order, is the line's own characters in another order, as it is
-  // when the line has both its commas.
-  bool readsFromLine(std::uint32_t line) const {
-    const std::string_view text = lines_.line(line);
-    if (!ascii_ || !ascii_->weighsOneByteEach(text)) return false;
-    return order_ == SortOrder::Alphabetical ||
-           text.size() - lines_.categories(line).size() >= lines_.name(line).size() + 2;
-  }
-
-  // `count` bytes of the key of `line`, read from the line, from byte `from` on.
-  std::uint64_t bytesOfLine(std::uint32_t line, std::size_t from, std::size_t count) const;
-
-  const SpellLines& lines_;
-  const SortOrder order_;
-  const AsciiSortKeys* const ascii_;
-  const std::size_t keyBytesInHead_;
-  std::vector<std::string> restsOfPieces_;
-};
-
-std::uint64_t LineKeys::bytesOfLine(std::uint32_t line, std::size_t from, std::size_t count) const {
-  const std::string_view text = lines_.line(line);
-  const std::size_t size = text.size();
-  std::uint64_t bytes = 0;
-  if (order_ == SortOrder::Alphabetical && from + count <= size) {
-    for (std::size_t at = from; at < from + count; ++at) bytes = bytes << 8 | ascii_->oneByteWeight(text[at]);
-    return bytes;
-  }
-  // A points-order hit line is the points, a comma, the name, and the rest of the line as it is.
-  const std::size_t nameSize = order_ == SortOrder::Points ? lines_.name(line).size() : 0;
-  const std::size_t pointsSize = order_ == SortOrder::Points ? size - lines_.categories(line).size() - nameSize - 2 : 0;
-  const auto character = [&](std::size_t at) {
-    if (order_ == SortOrder::Alphabetical || at > pointsSize + nameSize) return text[at];
-    if (at < pointsSize) return text[nameSize + 1 + at];
-    return at == pointsSize ? ',' : text[at - pointsSize - 1];
-  };
-  const std::size_t tailSize = AsciiSortKeys::tailSize(size);
-  for (std::size_t at = from; at < from + count; ++at) {
-    unsigned byte = 0;
-    if (at < size) {
-      byte = ascii_->oneByteWeight(character(at));
-    } else if (at - size < tailSize) {
-      byte = static_cast<unsigned char>(AsciiSortKeys::tailByte(size, at - size));
-    }
-    bytes = bytes << 8 | byte;
-  }
-  return bytes;
-}
-
-void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation,
-                        const Abandonment& abandoned, KeyedLine* keyed) {
-  std::string& rests = restsOfPieces_[piece];
-  std::string scratch;
-  std::string key;
-  for (std::size_t i = first; i < end; ++i) {
-    if ((i - first) % kLinesBetweenChecks == 0 && abandoned(SortStage::Keying)) throw OrderAbandoned();
-    const auto line = static_cast<std::uint32_t>(i);
-    // The group's sign bit flipped, so that groups compare as unsigned numbers do.
-    const std::uint64_t group =
-        order_ == SortOrder::Points ? static_cast<std::uint16_t>(lines_.pointsValue(i)) ^ 0x8000u : 0;
-    if (readsFromLine(line)) {
-      const std::uint64_t head = bytesOfLine(line, 0, keyBytesInHead_);
-      keyed[i] = {order_ == SortOrder::Points ? group << (8 * keyBytesInHead_) | head : head, kReadFromLine, line};
-      continue;
-    }
-    key.clear();
-    collation.appendSortKey(hitLine(lines_, line, order_, scratch), lines_.encoding(), key);
-    std::uint64_t head = group;
-    for (std::size_t k = 0; k < keyBytesInHead_; ++k) {
-      head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
-    }
-    // The lines of a piece are cut to 255 characters: their keys take far less than 4 GiB.
-    keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
-    // The rests grow by an eighth at a time, not by doubling.
-    const std::size_t inHead = std::min(key.size(), keyBytesInHead_);
-    if (const std::size_t restBytes = key.size() - inHead + 1; rests.capacity() - rests.size() < restBytes)
-      rests.reserve(rests.size() + std::max(rests.size() / 8, kLeastRestGrowth) + restBytes);
-    rests.append(key, inHead).push_back('\0');
-  }
-}
-
-// Counts the steps of one worker's sorting, and looks at whether the work was abandoned every so
-// many of them. Once a look says so, every worker stops at its next count without looking again.
+// Counts the steps of one worker's keying or sorting, and looks at whether the work was abandoned
+// every so many of them. Once a look says so, every worker stops at its next count without looking again.
 class Looks {
  public:
   Looks(const Abandonment& abandoned, SortStage stage, std::atomic<bool>& stopped)
@@ -210,6 +57,169 @@ class Looks {
   std::atomic<bool>& stopped_;
   std::size_t steps_ = 0;
 };
+
+// A line's place in an order while the lines are sorted. `head` holds 8 bytes of the line's sort
+// key, most significant first and zero past the key's end: at first its first bytes, behind its
+// group (the points value) in points order, then further and further bytes as the sort reads on.
+// `rest` tells where the key goes on (LineKeys).
+struct KeyedLine {
+  std::uint64_t head;
+  std::uint32_t rest;
+  std::uint32_t line;
+};
+
+// A key that ends within the head leaves its last byte zero.
+bool runsOnPastHead(std::uint64_t head) { return (head & 0xFF) != 0; }
+
+unsigned byteOfHead(std::uint64_t head, std::size_t byte) {
+  return static_cast<unsigned>(head >> (8 * (kHeadBytes - 1 - byte))) & 0xFF;
+}
+
+// The sort keys of the lines in one order, past their first heads. A line whose characters are
+// all ASCII and weigh one byte each, as most lines of plain letters, digits and spaces do, has a
+// key that is its characters' weights, then a short tail: its key is read from the line itself,
+// whose place in its piece of lines and size its `rest` holds. The keys of other lines are written
+// out into one text a piece of lines, each ended by a zero byte, which no sort key holds, and
+// their `rest` is where in it.
+class LineKeys {
+ public:
+  LineKeys(const SpellLines& lines, SortOrder order, const Collation& collation);
+
+  std::size_t pieces() const { return restsOfPieces_.size(); }
+
+  // Keys lines [first, end) into `keyed`, their first line at keyed[first]: the group and the
+  // first bytes of each key go into its head, the rest of a key not read from its line into the
+  // rests of `piece`.
+  void keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation, Looks& looks,
+                KeyedLine* keyed);
+
+  // Bytes [restRead, restRead + 8) of the key of `keyed` past its first head, zero past its end.
+  std::uint64_t window(const KeyedLine& keyed, std::size_t restRead) const {
+    if (readsFromLine(keyed)) return bytesOf(lineOf(keyed), keyBytesInHead_ + restRead);
+    const char* const bytes = restOf(keyed) + restRead;
+    std::uint64_t head = 0;
+    bool ended = false;
+    for (std::size_t k = 0; k < kHeadBytes; ++k) {
+      ended = ended || bytes[k] == 0;
+      head = head << 8 | (ended ? 0u : static_cast<unsigned char>(bytes[k]));
+    }
+    return head;
+  }
+
+  // Passes over keyed lines in no order fetch what window will read a few lines ahead.
+  void fetch(const KeyedLine& keyed, std::size_t restRead) const {
+    __builtin_prefetch((readsFromLine(keyed) ? lineOf(keyed).data() : restOf(keyed)) + restRead);
+  }
+
+ private:
+  // The `rest` of a line read from itself: this bit, its place in its piece's text, and its size
+  // in the lowest byte. A piece's lines of up to 255 characters take less than 2^23 bytes.
+  static constexpr std::uint32_t kFromLine = 0x80000000;
+  static constexpr unsigned kPlaceShift = 8;
+
+  static bool readsFromLine(const KeyedLine& keyed) { return (keyed.rest & kFromLine) != 0; }
+  std::string_view lineOf(const KeyedLine& keyed) const {
+    const std::uint64_t place =
+        pieceStarts_[keyed.line >> kLinesPerPieceShift] + ((keyed.rest & ~kFromLine) >> kPlaceShift);
+    return lines_.text().substr(place, keyed.rest & 0xFF);
+  }
+  const char* restOf(const KeyedLine& keyed) const {
+    return restsOfPieces_[keyed.line >> kLinesPerPieceShift].data() + keyed.rest;
+  }
+
+  // Whether the key of `line` can be read from it: whether its hit line weighs one byte a
+  // character and, in points order, is the line's own characters in another order, as it is
+  // when the line has both its commas.
+  bool canReadFromLine(std::uint32_t line) const {
+    const std::string_view text = lines_.line(line);
+    if (!ascii_ || !ascii_->weighsOneByteEach(text)) return false;
+    return order_ == SortOrder::Alphabetical ||
+           text.size() - lines_.categories(line).size() >= lines_.name(line).size() + 2;
+  }
+
+  // 8 bytes of the key of a line that can be read from it, `line`, from byte `from` on.
+  std::uint64_t bytesOf(std::string_view line, std::size_t from) const;
+
+  const SpellLines& lines_;
+  const SortOrder order_;
+  const AsciiSortKeys* const ascii_;
+  const std::size_t keyBytesInHead_;
+  std::vector<std::uint64_t> pieceStarts_;  // where the text of each piece of lines starts
+  std::vector<std::string> restsOfPieces_;
+};
+
+LineKeys::LineKeys(const SpellLines& lines, SortOrder order, const Collation& collation)
+    : lines_(lines),
+      order_(order),
+      ascii_(collation.asciiSortKeys()),
+      keyBytesInHead_(order == SortOrder::Points ? kHeadBytes - sizeof(std::uint16_t) : kHeadBytes),
+      restsOfPieces_((lines.size() + kLinesPerPiece - 1) / kLinesPerPiece) {
+  for (std::size_t piece = 0; piece < restsOfPieces_.size(); ++piece)
+    pieceStarts_.push_back(lines.offset(piece * kLinesPerPiece));
+}
+
+std::uint64_t LineKeys::bytesOf(std::string_view line, std::size_t from) const {
+  const std::size_t size = line.size();
+  std::uint64_t bytes = 0;
+  if (order_ == SortOrder::Alphabetical && from + kHeadBytes <= size) {
+    for (std::size_t at = from; at < from + kHeadBytes; ++at) bytes = bytes << 8 | ascii_->oneByteWeight(line[at]);
+    return bytes;
+  }
+  // A points-order hit line is the points, a comma, the name, and the rest of the line as it is.
+  const std::size_t nameSize = order_ == SortOrder::Points ? line.find(',') : 0;
+  const std::size_t pointsSize = order_ == SortOrder::Points ? line.find(',', nameSize + 1) - nameSize - 1 : 0;
+  const auto character = [&](std::size_t at) {
+    if (order_ == SortOrder::Alphabetical || at > pointsSize + nameSize) return line[at];
+    if (at < pointsSize) return line[nameSize + 1 + at];
+    return at == pointsSize ? ',' : line[at - pointsSize - 1];
+  };
+  const std::size_t tailSize = AsciiSortKeys::tailSize(size);
+  for (std::size_t at = from; at < from + kHeadBytes; ++at) {
+    unsigned byte = 0;
+    if (at < size) {
+      byte = ascii_->oneByteWeight(character(at));
+    } else if (at - size < tailSize) {
+      byte = static_cast<unsigned char>(AsciiSortKeys::tailByte(size, at - size));
+    }
+    bytes = bytes << 8 | byte;
+  }
+  return bytes;
+}
+
+void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation, Looks& looks,
+                        KeyedLine* keyed) {
+  std::string& rests = restsOfPieces_[piece];
+  std::string scratch;
+  std::string key;
+  for (std::size_t i = first; i < end; ++i) {
+    looks.count(kStepsPerLineKeyed);
+    const auto line = static_cast<std::uint32_t>(i);
+    // The group's sign bit flipped, so that groups compare as unsigned numbers do.
+    const std::uint64_t group =
+        order_ == SortOrder::Points ? static_cast<std::uint16_t>(lines_.pointsValue(i)) ^ 0x8000u : 0;
+    if (canReadFromLine(line)) {
+      // The key's first bytes, shifted past the group's place in the head.
+      const std::uint64_t head = bytesOf(lines_.line(i), 0) >> (8 * (kHeadBytes - keyBytesInHead_));
+      const auto place = static_cast<std::uint32_t>(lines_.offset(i) - pieceStarts_[piece]);
+      keyed[i] = {(order_ == SortOrder::Points ? group << (8 * keyBytesInHead_) : 0) | head,
+                  kFromLine | place << kPlaceShift | static_cast<std::uint32_t>(lines_.lineLength(i)), line};
+      continue;
+    }
+    key.clear();
+    collation.appendSortKey(hitLine(lines_, line, order_, scratch), lines_.encoding(), key);
+    std::uint64_t head = group;
+    for (std::size_t k = 0; k < keyBytesInHead_; ++k) {
+      head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
+    }
+    // The lines of a piece are cut to 255 characters: their keys take far less than 4 GiB.
+    keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
+    // The rests grow by an eighth at a time, not by doubling.
+    const std::size_t inHead = std::min(key.size(), keyBytesInHead_);
+    if (const std::size_t restBytes = key.size() - inHead + 1; rests.capacity() - rests.size() < restBytes)
+      rests.reserve(rests.size() + std::max(rests.size() / 8, kLeastRestGrowth) + restBytes);
+    rests.append(key, inHead).push_back('\0');
+  }
+}
 
 // Keyed lines whose keys are the same before byte `byte` of their heads, which were read `level`
 // heads into the keys: level 0 is the head keying wrote, level n the n-th 8 bytes past it.
@@ -244,8 +254,7 @@ void sortFew(const Stretch& stretch, const LineKeys& keys, Looks& looks, const T
   const auto forEachTied = [&](const auto& visit) {
     for (std::size_t t = 0; t < tieCount; ++t) std::for_each(ties[t].first, ties[t].last, visit);
   };
-  forEachTied([&](const KeyedLine& keyed) { keys.fetchFar(keyed); });
-  forEachTied([&](const KeyedLine& keyed) { keys.fetchNear(keyed, restRead); });
+  forEachTied([&](const KeyedLine& keyed) { keys.fetch(keyed, restRead); });
   forEachTied([&](KeyedLine& keyed) { keyed.head = keys.window(keyed, restRead); });
   for (std::size_t t = 0; t < tieCount; ++t) take(ties[t]);
 }
@@ -299,8 +308,7 @@ void sortStep(const Stretch& stretch, const LineKeys& keys, Looks& looks, const 
     }
     const std::size_t restRead = stretch.level * kHeadBytes;
     for (KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed) {
-      if (stretch.last - keyed > static_cast<std::ptrdiff_t>(2 * kFetchAhead)) keys.fetchFar(keyed[2 * kFetchAhead]);
-      if (stretch.last - keyed > static_cast<std::ptrdiff_t>(kFetchAhead)) keys.fetchNear(keyed[kFetchAhead], restRead);
+      if (stretch.last - keyed > static_cast<std::ptrdiff_t>(kFetchAhead)) keys.fetch(keyed[kFetchAhead], restRead);
       keyed->head = keys.window(*keyed, restRead);
     }
     looks.count(stretch.size());
@@ -355,13 +363,14 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(count);
   LineKeys keys(lines, order, collation);
   WorkerPool workers(std::max<std::size_t>(1, threads));
+  std::atomic<bool> stopped{false};
   workers.run(keys.pieces(), [&](std::size_t piece) {
+    Looks looks(abandoned, SortStage::Keying, stopped);
     const Collation own(collation);
     const std::size_t first = piece * kLinesPerPiece;
-    keys.keyPiece(piece, first, std::min(count, first + kLinesPerPiece), own, abandoned, keyed.get());
+    keys.keyPiece(piece, first, std::min(count, first + kLinesPerPiece), own, looks, keyed.get());
   });
 
-  std::atomic<bool> stopped{false};
   const std::vector<Stretch> stretches = splitIntoStretches(
       keyed.get(), keyed.get() + count, std::max(kFewLines, count / (workers.threads() * kStretchesPerWorker)), keys,
       workers, abandoned, stopped);

@@ -64,8 +64,6 @@ class SpellLines {
   std::string_view text() const { return buffer_; }
   std::uint64_t offset(std::size_t i) const { return blockStarts_[i >> kLinesPerBlockShift] + index_[i].offsetInBlock; }
   std::size_t lineAt(std::uint64_t at, std::size_t from) const;
-  // Starts fetching what finding line `i` reads, for passes that visit lines in no order.
-  void prefetchIndex(std::size_t i) const { __builtin_prefetch(&index_[i]); }
 
   // Bytes held for the lines: the buffer and the index.
   std::size_t memoryUsed() const;
