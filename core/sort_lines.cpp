@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <bit>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -259,18 +260,15 @@ void sortFew(const Stretch& stretch, const LineKeys& keys, Looks& looks, const T
   for (std::size_t t = 0; t < tieCount; ++t) take(ties[t]);
 }
 
-// Moves the keyed lines of a stretch into the order of byte `stretch.byte` of their heads, and
-// hands each run of lines with the same byte, as the stretch one byte on, to `take`.
+// Moves the keyed lines of a stretch into the order of byte `stretch.byte` of their heads, which
+// is not the same in all, and hands each run of lines with the same byte, as the stretch one byte
+// on, to `take`.
 template <class Take>
 void partitionByByte(const Stretch& stretch, Looks& looks, const Take& take) {
   std::array<std::size_t, 257> starts{};
   for (const KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed)
     ++starts[byteOfHead(keyed->head, stretch.byte) + 1];
   looks.count(stretch.size());
-  if (std::find(starts.begin(), starts.end(), stretch.size()) != starts.end()) {
-    take(Stretch{stretch.first, stretch.last, stretch.level, stretch.byte + 1});
-    return;
-  }
   for (std::size_t b = 0; b < 256; ++b) starts[b + 1] += starts[b];
   // Each line is moved straight to the next free place of its byte's run, and the line found there
   // on to its own, until a line of the run being filled turns up.
@@ -294,28 +292,35 @@ void partitionByByte(const Stretch& stretch, Looks& looks, const Take& take) {
   }
 }
 
-// One step of sorting a stretch by the bytes of its keys: the lines are partitioned by the byte;
-// past the head, lines whose keys have ended are put in line order and the others read their next
-// head. What is left to sort goes to `take`.
+// One step of sorting a stretch by the bytes of its keys: the lines are partitioned by the first
+// byte of their heads that is not the same in all; where all their heads are the same, lines whose
+// keys have ended are put in line order and the others read their next heads. What is left to
+// sort goes to `take`.
 template <class Take>
-void sortStep(const Stretch& stretch, const LineKeys& keys, Looks& looks, const Take& take) {
-  if (stretch.byte == kHeadBytes) {
-    // The heads are all the same here.
-    if (!runsOnPastHead(stretch.first->head)) {
-      std::sort(stretch.first, stretch.last, [](const KeyedLine& a, const KeyedLine& b) { return a.line < b.line; });
-      looks.count(stretch.size() * 4);
+void sortStep(Stretch stretch, const LineKeys& keys, Looks& looks, const Take& take) {
+  if (stretch.byte < kHeadBytes) {
+    std::uint64_t differing = 0;
+    for (const KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed)
+      differing |= keyed->head ^ stretch.first->head;
+    looks.count(stretch.size());
+    if (differing != 0) {
+      stretch.byte = static_cast<std::size_t>(std::countl_zero(differing)) / 8;
+      partitionByByte(stretch, looks, take);
       return;
     }
-    const std::size_t restRead = stretch.level * kHeadBytes;
-    for (KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed) {
-      if (stretch.last - keyed > static_cast<std::ptrdiff_t>(kFetchAhead)) keys.fetch(keyed[kFetchAhead], restRead);
-      keyed->head = keys.window(*keyed, restRead);
-    }
-    looks.count(stretch.size());
-    take(Stretch{stretch.first, stretch.last, stretch.level + 1, 0});
+  }
+  if (!runsOnPastHead(stretch.first->head)) {
+    std::sort(stretch.first, stretch.last, [](const KeyedLine& a, const KeyedLine& b) { return a.line < b.line; });
+    looks.count(stretch.size() * 4);
     return;
   }
-  partitionByByte(stretch, looks, take);
+  const std::size_t restRead = stretch.level * kHeadBytes;
+  for (KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed) {
+    if (stretch.last - keyed > static_cast<std::ptrdiff_t>(kFetchAhead)) keys.fetch(keyed[kFetchAhead], restRead);
+    keyed->head = keys.window(*keyed, restRead);
+  }
+  looks.count(stretch.size());
+  take(Stretch{stretch.first, stretch.last, stretch.level + 1, 0});
 }
 
 // Sorts a stretch wholly, a step at a time, the stretches still to sort kept on a stack.
