@@ -25,12 +25,12 @@ constexpr std::size_t kStepsPerLineKeyed = 4;
 constexpr std::size_t kHeadBytes = sizeof(std::uint64_t);
 // The least a piece's rests grow by when they are full.
 constexpr std::size_t kLeastRestGrowth = 4096;
-// How many lines ahead of a pass over keyed lines the rests of their keys are fetched.
+// How many lines ahead of a pass over keyed lines what their keys are read on from is fetched.
 constexpr std::size_t kFetchAhead = 24;
-// A stretch of at most this many lines is sorted by comparing keys rather than by their bytes.
+// A stretch of at most this many lines is sorted by comparing heads rather than by their bytes.
 constexpr std::size_t kFewLines = 96;
-// The calling thread splits the lines into stretches until each is at most this share of them,
-// so that the workers' stretches come out about even.
+// The lines are split into stretches until none holds more than a share of them this many times
+// smaller than a worker's, so that the workers' work comes out about even.
 constexpr std::size_t kStretchesPerWorker = 8;
 
 // Counts the steps of one worker's keying or sorting, and looks at whether the work was abandoned
@@ -212,7 +212,7 @@ void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, c
     for (std::size_t k = 0; k < keyBytesInHead_; ++k) {
       head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
     }
-    // The lines of a piece are cut to 255 characters: their keys take far less than 4 GiB.
+    // The lines of a piece are cut to 255 characters: their keys take far less than 2 GiB.
     keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
     // The rests grow by an eighth at a time, not by doubling.
     const std::size_t inHead = std::min(key.size(), keyBytesInHead_);
