@@ -42,16 +42,23 @@ LineOrders::~LineOrders() {
 void LineOrders::workOut() {
   for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
     std::promise<std::vector<std::uint32_t>>& promised = *promised_[indexOf(order)];
+    // What sorting took is freed once an order is worked out, but the C library may keep it: after
+    // the last order, it is handed back before the order is, so that whoever has the orders finds
+    // the memory back too.
+    const auto returnFreedMemoryAfterTheLast = [&] {
+      if (order == SortOrder::Points) returnFreedMemory();
+    };
     try {
-      promised.set_value(sortLines(lines_, order, collation_, threads_, isAbandoned_));
+      std::vector<std::uint32_t> sorted = sortLines(lines_, order, collation_, threads_, isAbandoned_);
+      returnFreedMemoryAfterTheLast();
+      promised.set_value(std::move(sorted));
     } catch (const OrderAbandoned&) {
       return;
     } catch (...) {
+      returnFreedMemoryAfterTheLast();
       promised.set_exception(std::current_exception());
     }
   }
-  // What sorting took is freed by now, but the C library may keep it.
-  returnFreedMemory();
 }
 
 const std::vector<std::uint32_t>& LineOrders::get(SortOrder order) {

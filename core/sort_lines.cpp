@@ -261,14 +261,26 @@ void sortFew(const Stretch& stretch, const LineKeys& keys, Looks& looks, const T
 }
 
 // Moves the keyed lines of a stretch into the order of byte `stretch.byte` of their heads, which
-// is not the same in all, and hands each run of lines with the same byte, as the stretch one byte
-// on, to `take`.
+// is not the same in all and whose values they have `counts` of, and hands each run of lines with
+// the same byte, as the stretch one byte on, to `take`.
+// How many lines of a stretch have each value of byte `stretch.byte` of their heads, each count
+// one place on from its byte.
+using ByteCounts = std::array<std::size_t, 257>;
+
+// The counts of a stretch's bytes; ORs into `differing` the bits in which heads differ from the
+// first.
+ByteCounts countBytes(const Stretch& stretch, std::uint64_t& differing) {
+  ByteCounts counts{};
+  for (const KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed) {
+    differing |= keyed->head ^ stretch.first->head;
+    ++counts[byteOfHead(keyed->head, stretch.byte) + 1];
+  }
+  return counts;
+}
+
 template <class Take>
-void partitionByByte(const Stretch& stretch, Looks& looks, const Take& take) {
-  std::array<std::size_t, 257> starts{};
-  for (const KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed)
-    ++starts[byteOfHead(keyed->head, stretch.byte) + 1];
-  looks.count(stretch.size());
+void partitionByByte(const Stretch& stretch, const ByteCounts& counts, Looks& looks, const Take& take) {
+  ByteCounts starts = counts;
   for (std::size_t b = 0; b < 256; ++b) starts[b + 1] += starts[b];
   // Each line is moved straight to the next free place of its byte's run, and the line found there
   // on to its own, until a line of the run being filled turns up.
@@ -299,13 +311,19 @@ void partitionByByte(const Stretch& stretch, Looks& looks, const Take& take) {
 template <class Take>
 void sortStep(Stretch stretch, const LineKeys& keys, Looks& looks, const Take& take) {
   if (stretch.byte < kHeadBytes) {
+    // The bytes are counted at the first byte not known to be the same, which the lines most
+    // often differ at, while their heads are compared; elsewhere they are counted again.
     std::uint64_t differing = 0;
-    for (const KeyedLine* keyed = stretch.first; keyed != stretch.last; ++keyed)
-      differing |= keyed->head ^ stretch.first->head;
+    ByteCounts counts = countBytes(stretch, differing);
     looks.count(stretch.size());
     if (differing != 0) {
-      stretch.byte = static_cast<std::size_t>(std::countl_zero(differing)) / 8;
-      partitionByByte(stretch, looks, take);
+      if (const std::size_t differsAt = static_cast<std::size_t>(std::countl_zero(differing)) / 8;
+          differsAt != stretch.byte) {
+        stretch.byte = differsAt;
+        counts = countBytes(stretch, differing);
+        looks.count(stretch.size());
+      }
+      partitionByByte(stretch, counts, looks, take);
       return;
     }
   }
