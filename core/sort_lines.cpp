@@ -161,14 +161,19 @@ LineKeys::LineKeys(const SpellLines& lines, SortOrder order, const Collation& co
 
 std::uint64_t LineKeys::bytesOf(std::string_view line, std::size_t from) const {
   const std::size_t size = line.size();
-  std::uint64_t bytes = 0;
-  if (order_ == SortOrder::Alphabetical && from + kHeadBytes <= size) {
-    for (std::size_t at = from; at < from + kHeadBytes; ++at) bytes = bytes << 8 | ascii_->oneByteWeight(line[at]);
-    return bytes;
-  }
   // A points-order hit line is the points, a comma, the name, and the rest of the line as it is.
   const std::size_t nameSize = order_ == SortOrder::Points ? line.find(',') : 0;
   const std::size_t pointsSize = order_ == SortOrder::Points ? line.find(',', nameSize + 1) - nameSize - 1 : 0;
+  const bool inName =
+      order_ == SortOrder::Points && from > pointsSize && from + kHeadBytes <= pointsSize + 1 + nameSize;
+  const bool inRest = (order_ == SortOrder::Alphabetical || from > pointsSize + nameSize) && from + kHeadBytes <= size;
+  std::uint64_t bytes = 0;
+  if (inName || inRest) {
+    // The bytes' characters lie one after another in the line.
+    const char* const characters = line.data() + (inName ? from - pointsSize - 1 : from);
+    for (std::size_t k = 0; k < kHeadBytes; ++k) bytes = bytes << 8 | ascii_->oneByteWeight(characters[k]);
+    return bytes;
+  }
   const auto character = [&](std::size_t at) {
     if (order_ == SortOrder::Alphabetical || at > pointsSize + nameSize) return line[at];
     if (at < pointsSize) return line[nameSize + 1 + at];
