@@ -8,7 +8,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <new>
+#include <numeric>
 #include <thread>
 #include <vector>
 
@@ -26,8 +29,11 @@ constexpr std::size_t kReadPastSize = 1 << 16;
 // A large file is read in pieces of at most this, so that its load can tell how far it has come.
 constexpr std::size_t kMostReadAtOnce = 1 << 24;
 constexpr std::size_t kLinesPerProgressReport = 1 << 16;
-// Below this a text is indexed on the calling thread alone.
-constexpr std::size_t kBytesPerIndexingPiece = std::size_t{1} << 22;
+// Below this a text is indexed on the calling thread alone, as before any worker thread is started.
+constexpr std::size_t kBytesIndexedAlone = std::size_t{1} << 22;
+// A larger text is spread over the worker threads in pieces of at least this.
+constexpr std::size_t kLeastBytesPerIndexingPiece = std::size_t{1} << 20;
+constexpr std::size_t kMostBytesPerIndexingPiece = std::size_t{1} << 30;
 
 class FileDescriptor {
  public:
@@ -113,6 +119,45 @@ std::vector<std::size_t> pieceStarts(std::string_view bytes, std::size_t start, 
   return starts;
 }
 
+// How many pieces a text of `bytes` is indexed in: one a worker thread, each at least
+// kLeastBytesPerIndexingPiece, and enough that none is longer than kMostBytesPerIndexingPiece, whose
+// offsets an entry counts in 32 bits until the pieces are placed.
+std::size_t pieceCount(std::size_t bytes) {
+  if (bytes < kBytesIndexedAlone) return 1;
+  const std::size_t spread = std::clamp<std::size_t>(bytes / kLeastBytesPerIndexingPiece, 1, defaultWorkerThreads());
+  return std::max(spread, bytes / kMostBytesPerIndexingPiece + 1);
+}
+
+// The lines of a piece that starts at a line's start and ends after a line ending or at the end
+// of the text: one for each line ending, and one for a last line without one.
+std::size_t linesIn(std::string_view piece) {
+  if (piece.empty()) return 0;
+  const bool ended = piece.back() == '\n' || piece.back() == '\r';
+  return static_cast<std::size_t>(linesAtMost(piece)) - (ended ? 1 : 0);
+}
+
+constexpr std::size_t kNoComma = std::numeric_limits<std::size_t>::max();
+
+// Where a line ends, and its first two commas, counted from its start, or kNoComma.
+struct LineScan {
+  std::size_t end;
+  std::size_t commas[2];
+};
+
+// Reads the line starting at `from` once, up to its line ending or the end of the text.
+LineScan scanLine(const char* text, std::size_t from, std::size_t size) {
+  LineScan scan{from, {kNoComma, kNoComma}};
+  std::size_t commas = 0;
+  for (; scan.end < size; ++scan.end) {
+    const char c = text[scan.end];
+    // Letters and digits, most of a line, are past all three.
+    if (static_cast<unsigned char>(c) > ',') continue;
+    if (c == '\n' || c == '\r') break;
+    if (c == ',' && commas < 2) scan.commas[commas++] = scan.end - from;
+  }
+  return scan;
+}
+
 LoadError notEnoughMemory(const std::string& path) {
   return LoadError("Cannot read all of file " + fullPath(path) + ": there is not enough memory to hold it");
 }
@@ -159,13 +204,14 @@ void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes), "
 
 void SpellLines::clear() {
   buffer_ = std::string();
-  index_ = std::vector<Entry>();
+  index_.reset();
+  lineCount_ = 0;
   blockStarts_ = std::vector<std::uint64_t>();
   encoding_ = Encoding::Windows1252;
 }
 
 std::size_t SpellLines::memoryUsed() const {
-  return buffer_.capacity() + index_.capacity() * sizeof(Entry) + blockStarts_.capacity() * sizeof(std::uint64_t);
+  return buffer_.capacity() + lineCount_ * sizeof(Entry) + blockStarts_.capacity() * sizeof(std::uint64_t);
 }
 
 // Steps forward from `from`, since a scan asks for positions further and further on, mostly a
@@ -173,7 +219,7 @@ std::size_t SpellLines::memoryUsed() const {
 // line starts where the next one does, so the last line starting at or before `at` holds it.
 std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
   constexpr std::size_t kSteps = 16;
-  const std::size_t count = index_.size();
+  const std::size_t count = lineCount_;
   std::size_t low = from;
   for (std::size_t step = 0; step < kSteps; ++step) {
     if (low + 1 == count || offset(low + 1) > at) return low;
@@ -192,92 +238,122 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
   return low;
 }
 
-// Cuts the text at its first Ctrl-Z, decides its encoding, then moves each line, cut to the
-// longest text allowed, to the front of the same buffer and indexes it. Indexing is the second
-// half of a load's progress.
+// Cuts the text at its first Ctrl-Z and divides it into pieces, each starting at a line's start;
+// on a worker each, the pieces' lines are counted and their bytes tallied for the encoding; then
+// each piece's lines, cut to the longest text allowed, are moved to the front of the piece and
+// indexed straight into the index; last the pieces close up. Indexing is the second half of a
+// load's progress.
 void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress) {
   clear();
   if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
+  const bool byteOrderMark = bytes.starts_with(kByteOrderMark);
+  const std::size_t start = byteOrderMark ? kByteOrderMark.size() : 0;
 
-  std::size_t start = 0;
-  if (bytes.starts_with(kByteOrderMark)) {
-    encoding_ = Encoding::Utf8;
-    start = kByteOrderMark.size();
-  } else {
-    encoding_ = detectEncoding(bytes);
-  }
-
-  // The text is indexed in pieces that start at a line's start, each on a worker of its own and
-  // moved to the front of the piece; the pieces then close up, and their entries are joined.
-  const std::size_t size = bytes.size();
-  const std::size_t pieces =
-      std::clamp<std::size_t>((size - start) / kBytesPerIndexingPiece, 1, defaultWorkerThreads());
+  const std::size_t pieces = pieceCount(bytes.size() - start);
   const std::vector<std::size_t> starts = pieceStarts(bytes, start, pieces);
-  std::vector<std::vector<Entry>> entries(pieces);
-  std::vector<std::size_t> kept(pieces);
+  WorkerPool workers(std::min<std::size_t>(pieces, defaultWorkerThreads()));
+
+  // firstLines[piece] is where the piece's lines start in the index, once summed up.
+  std::vector<std::size_t> firstLines(pieces + 1);
+  std::vector<Utf8Tally> tallies(pieces);
+  workers.run(pieces, [&](std::size_t piece) {
+    const std::string_view text = std::string_view(bytes).substr(starts[piece], starts[piece + 1] - starts[piece]);
+    firstLines[piece + 1] = linesIn(text);
+    if (!byteOrderMark) tallies[piece] = tallyUtf8(text);
+  });
+  std::partial_sum(firstLines.begin(), firstLines.end(), firstLines.begin());
+  const std::size_t lines = firstLines.back();
+  if (lines > kMaxLines) {
+    throw LoadError("Cannot load file " + std::string(source) + ": it has more lines than Quorvane can search");
+  }
+  Utf8Tally tally;
+  for (const Utf8Tally& pieceTally : tallies) tally += pieceTally;
+  const Encoding encoding = byteOrderMark ? Encoding::Utf8 : tally.encoding();
+
+  index_ = std::make_unique_for_overwrite<Entry[]>(lines);
+  encoding_ = encoding;
+  // destinations[piece] is where the piece's bytes kept go in the buffer, once summed up.
+  std::vector<std::size_t> destinations(pieces + 1);
   const std::thread::id caller = std::this_thread::get_id();
-  WorkerPool workers(pieces);
   workers.run(pieces, [&](std::size_t piece) {
     // Only the calling thread tells of progress, since whoever is told may not be thread-safe.
     const LoadProgress* told = progress && std::this_thread::get_id() == caller ? &progress : nullptr;
-    kept[piece] = indexPiece(
-        bytes, starts[piece], starts[piece + 1], entries[piece],
-        [&](std::size_t read) {
-          const double withinPiece = static_cast<double>(read - starts[piece]) /
-                                     static_cast<double>(std::max<std::size_t>(1, starts[piece + 1] - starts[piece]));
+    const std::size_t pieceLines = firstLines[piece + 1] - firstLines[piece];
+    destinations[piece + 1] = indexPiece(
+        bytes, starts[piece], starts[piece + 1], pieceLines, index_.get() + firstLines[piece],
+        [&](std::size_t line) {
+          const double withinPiece = static_cast<double>(line) / static_cast<double>(pieceLines);
           (*told)(0.5 + 0.5 * (static_cast<double>(piece) + withinPiece) / static_cast<double>(pieces));
         },
         told != nullptr);
   });
-  std::size_t lines = 0;
-  for (const std::vector<Entry>& pieceEntries : entries) lines += pieceEntries.size();
-  index_.reserve(lines);
-  blockStarts_.reserve((lines >> kLinesPerBlockShift) + 1);
-  std::size_t written = 0;
-  for (std::size_t piece = 0; piece < pieces; ++piece) {
-    std::memmove(bytes.data() + written, bytes.data() + starts[piece], kept[piece]);
-    for (Entry entry : entries[piece]) {
-      if (index_.size() % (std::size_t{1} << kLinesPerBlockShift) == 0) blockStarts_.push_back(written);
-      entry.offsetInBlock = static_cast<std::uint32_t>(written - blockStarts_.back());
-      index_.push_back(entry);
-      written += entry.length;
-    }
-    entries[piece] = std::vector<Entry>();
-  }
-  if (index_.size() > kMaxLines) {
-    clear();
-    throw LoadError("Cannot load file " + std::string(source) + ": it has more lines than Quorvane can search");
-  }
+  std::partial_sum(destinations.begin(), destinations.end(), destinations.begin());
+  placeEntries(firstLines, destinations, workers);
+  lineCount_ = lines;
 
-  bytes.resize(written);
+  // The pieces move left, each onto what the pieces before it no longer keep.
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    std::memmove(bytes.data() + destinations[piece], bytes.data() + starts[piece],
+                 destinations[piece + 1] - destinations[piece]);
+  }
+  bytes.resize(destinations.back());
   bytes.shrink_to_fit();
   buffer_ = std::move(bytes);
 }
 
-// Moves the lines of bytes [from, to) to the front of that stretch, each cut to the longest text
-// allowed, and appends their entries, offsets still to be set, to `entries`. Returns the bytes
-// kept; calls `report(read)` every so many lines when `reporting`.
+void SpellLines::placeEntries(const std::vector<std::size_t>& firstLines, const std::vector<std::size_t>& destinations,
+                              WorkerPool& workers) {
+  const std::size_t lines = firstLines.back();
+  constexpr std::size_t kLinesPerBlock = std::size_t{1} << kLinesPerBlockShift;
+  blockStarts_.resize((lines + kLinesPerBlock - 1) >> kLinesPerBlockShift);
+  std::size_t piece = 0;
+  for (std::size_t block = 0; block < blockStarts_.size(); ++block) {
+    const std::size_t first = block << kLinesPerBlockShift;
+    while (firstLines[piece + 1] <= first) ++piece;
+    blockStarts_[block] = destinations[piece] + index_[first].offsetInBlock;
+  }
+  const std::size_t pieces = destinations.size() - 1;
+  workers.run(pieces, [&](std::size_t piece) {
+    for (std::size_t line = firstLines[piece]; line < firstLines[piece + 1]; ++line) {
+      Entry& entry = index_[line];
+      entry.offsetInBlock = static_cast<std::uint32_t>(destinations[piece] + entry.offsetInBlock -
+                                                       blockStarts_[line >> kLinesPerBlockShift]);
+    }
+  });
+}
+
+// Moves the `lines` lines of bytes [from, to) to the front of that stretch, each cut to the longest
+// text allowed, and writes their entries to `entries`, offsets counted from `from`. Returns the
+// bytes kept; calls `report(line)` every so many lines when `reporting`.
 template <typename Report>
-std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::vector<Entry>& entries,
-                                   Report report, bool reporting) const {
+std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::size_t lines,
+                                   Entry* entries, Report report, bool reporting) const {
+  char* const text = bytes.data();
   std::size_t read = from;
   std::size_t written = 0;
-  while (read < to) {
-    if (reporting && entries.size() % kLinesPerProgressReport == 0) report(read);
-    std::size_t end = read;
-    while (end < to && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+  for (std::size_t line = 0; line < lines; ++line) {
+    if (reporting && line % kLinesPerProgressReport == 0) report(line);
+    const LineScan scan = scanLine(text, read, to);
+    const std::size_t length = scan.end - read <= kMaxTextLength
+                                   ? scan.end - read
+                                   : cutToMaxLength(std::string_view(text + read, scan.end - read), encoding_).size();
+    char* const stored = text + from + written;
+    if (stored != text + read) std::memmove(stored, text + read, length);
+    // The first two commas of the line as cut, as divideLine finds them.
+    const std::size_t first = scan.commas[0] < length ? scan.commas[0] : kNoComma;
+    const std::size_t second = scan.commas[1] < length ? scan.commas[1] : kNoComma;
+    const std::string_view points =
+        second == kNoComma ? std::string_view() : std::string_view(stored + first + 1, second - first - 1);
+    entries[line] = {static_cast<std::uint32_t>(written), static_cast<std::uint16_t>(length),
+                     static_cast<std::uint16_t>(first == kNoComma ? 0 : first),
+                     static_cast<std::uint16_t>(second != kNoComma  ? second + 1
+                                                : first != kNoComma ? first + 1
+                                                                    : 0),
+                     quorvane::pointsValue(points)};
+    written += length;
 
-    const std::string_view line = cutToMaxLength(std::string_view(bytes).substr(read, end - read), encoding_);
-    char* const stored = bytes.data() + from + written;
-    std::memmove(stored, line.data(), line.size());
-    const LineFields fields = divideLine(std::string_view(stored, line.size()));
-    entries.push_back({0, static_cast<std::uint16_t>(line.size()), static_cast<std::uint16_t>(fields.name.size()),
-                       static_cast<std::uint16_t>(fields.categories.data() - stored),
-                       quorvane::pointsValue(fields.points)});
-    written += line.size();
-
-    read = end;
-    if (read < to) read += (bytes[read] == '\r' && read + 1 < to && bytes[read + 1] == '\n') ? 2 : 1;
+    read = scan.end;
+    if (read < to) read += (text[read] == '\r' && read + 1 < to && text[read + 1] == '\n') ? 2 : 1;
   }
   return written;
 }
