@@ -34,6 +34,9 @@ constexpr std::size_t kBytesIndexedAlone = std::size_t{1} << 22;
 // A larger text is spread over the worker threads in pieces of at least this.
 constexpr std::size_t kLeastBytesPerIndexingPiece = std::size_t{1} << 20;
 constexpr std::size_t kMostBytesPerIndexingPiece = std::size_t{1} << 30;
+// A buffer that the load leaves at most one part in this many unused keeps that room rather than
+// be copied to fit.
+constexpr std::size_t kMostSlackKept = 8;
 
 class FileDescriptor {
  public:
@@ -297,7 +300,9 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
                  destinations[piece + 1] - destinations[piece]);
   }
   bytes.resize(destinations.back());
-  bytes.shrink_to_fit();
+  // Making the buffer fit copies it, which for a moment holds the text twice: worth it only when
+  // much was dropped (lines cut to the longest text allowed, many line endings).
+  if (bytes.capacity() - bytes.size() > bytes.capacity() / kMostSlackKept) bytes.shrink_to_fit();
   buffer_ = std::move(bytes);
 }
 
