@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -28,7 +29,7 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kReadPastSize = 1 << 16;
 // A large file is read in pieces of at most this, so that its load can tell how far it has come.
 constexpr std::size_t kMostReadAtOnce = 1 << 24;
-constexpr std::size_t kLinesPerProgressReport = 1 << 16;
+constexpr std::size_t kLinesPerProgressReport = 1 << 14;
 // Below this a text is indexed on the calling thread alone, as before any worker thread is started.
 constexpr std::size_t kBytesIndexedAlone = std::size_t{1} << 22;
 // A larger text is spread over the worker threads in pieces of at least this.
@@ -278,17 +279,17 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
   // destinations[piece] is where the piece's bytes kept go in the buffer, once summed up.
   std::vector<std::size_t> destinations(pieces + 1);
   const std::thread::id caller = std::this_thread::get_id();
+  // Every thread counts the lines it has indexed; only the calling thread tells of them, since
+  // whoever is told may not be thread-safe.
+  std::atomic<std::size_t> indexed = 0;
   workers.run(pieces, [&](std::size_t piece) {
-    // Only the calling thread tells of progress, since whoever is told may not be thread-safe.
     const LoadProgress* told = progress && std::this_thread::get_id() == caller ? &progress : nullptr;
-    const std::size_t pieceLines = firstLines[piece + 1] - firstLines[piece];
-    destinations[piece + 1] = indexPiece(
-        bytes, starts[piece], starts[piece + 1], pieceLines, index_.get() + firstLines[piece],
-        [&](std::size_t line) {
-          const double withinPiece = static_cast<double>(line) / static_cast<double>(pieceLines);
-          (*told)(0.5 + 0.5 * (static_cast<double>(piece) + withinPiece) / static_cast<double>(pieces));
-        },
-        told != nullptr);
+    destinations[piece + 1] =
+        indexPiece(bytes, starts[piece], starts[piece + 1], firstLines[piece + 1] - firstLines[piece],
+                   index_.get() + firstLines[piece], [&](std::size_t linesMore) {
+                     const std::size_t done = indexed += linesMore;
+                     if (told) (*told)(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(lines));
+                   });
   });
   std::partial_sum(destinations.begin(), destinations.end(), destinations.begin());
   placeEntries(firstLines, destinations, workers);
@@ -329,15 +330,16 @@ void SpellLines::placeEntries(const std::vector<std::size_t>& firstLines, const 
 
 // Moves the `lines` lines of bytes [from, to) to the front of that stretch, each cut to the longest
 // text allowed, and writes their entries to `entries`, offsets counted from `from`. Returns the
-// bytes kept; calls `report(line)` every so many lines when `reporting`.
+// bytes kept; calls `report(lines)` with the lines indexed since it was last called, every so
+// many lines and first at the start.
 template <typename Report>
 std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::size_t lines,
-                                   Entry* entries, Report report, bool reporting) const {
+                                   Entry* entries, Report report) const {
   char* const text = bytes.data();
   std::size_t read = from;
   std::size_t written = 0;
   for (std::size_t line = 0; line < lines; ++line) {
-    if (reporting && line % kLinesPerProgressReport == 0) report(line);
+    if (line % kLinesPerProgressReport == 0) report(line == 0 ? 0 : kLinesPerProgressReport);
     const LineScan scan = scanLine(text, read, to);
     const std::size_t length = scan.end - read <= kMaxTextLength
                                    ? scan.end - read

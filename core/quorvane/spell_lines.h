@@ -89,7 +89,7 @@ class SpellLines {
   void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {});
   template <typename Report>
   std::size_t indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::size_t lines, Entry* entries,
-                         Report report, bool reporting) const;
+                         Report report) const;
   // Turns the entries' offsets within their pieces into offsets within their blocks, once the
   // pieces' places in the buffer, `destinations`, are known; sets the blocks' starts.
   void placeEntries(const std::vector<std::size_t>& firstLines, const std::vector<std::size_t>& destinations,
