@@ -7,7 +7,6 @@
 #endif
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <fstream>
 #include <limits>
@@ -77,9 +76,9 @@ std::uintmax_t linesAtMost(std::string_view bytes) {
     const std::uint64_t feeds = bytesEqualTo(word, '\n');
     const std::uint64_t returns = bytesEqualTo(word, '\r');
     const std::uint64_t returnsBeforeFeeds = returns & (feeds >> 8);
-    lines +=
-        static_cast<std::uintmax_t>(std::popcount(feeds) + std::popcount(returns) - std::popcount(returnsBeforeFeeds)) -
-        (lastWasReturn && (feeds & 0x80u) != 0);
+    // One for each such byte, at most two a byte, summed into the top byte.
+    const std::uint64_t endings = (feeds >> 7) + (returns >> 7) - (returnsBeforeFeeds >> 7);
+    lines += ((endings * kEveryByte) >> 56) - (lastWasReturn && (feeds & 0x80u) != 0);
     lastWasReturn = (returns >> 63) != 0;
   }
   for (; at < bytes.size(); ++at) {

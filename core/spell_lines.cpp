@@ -191,8 +191,10 @@ void SpellLines::loadFile(const std::string& path, const LoadProgress& progress)
     end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes, progress);
     changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status);
     if (end.error != 0 || changed) dropUnfinishedLine(bytes);
-    if (bytesToHold(bytes.size(), linesAtMost(bytes)) > room) throw notEnoughMemory(path);
-    build(std::move(bytes), fullPath(path), progress);
+    const std::size_t size = bytes.size();
+    build(std::move(bytes), fullPath(path), progress, [&](std::uintmax_t lines) {
+      if (bytesToHold(size, lines) > room) throw notEnoughMemory(path);
+    });
   } catch (const std::bad_alloc&) {
     clear();
     throw notEnoughMemory(path);
@@ -243,11 +245,13 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
 }
 
 // Cuts the text at its first Ctrl-Z and divides it into pieces, each starting at a line's start;
-// on a worker each, the pieces' lines are counted and their bytes tallied for the encoding; then
+// on a worker each, the pieces' lines are counted, and told to `counted`, which may throw, and
+// their bytes tallied for the encoding; then
 // each piece's lines, cut to the longest text allowed, are moved to the front of the piece and
 // indexed straight into the index; last the pieces close up. Indexing is the second half of a
 // load's progress.
-void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress) {
+void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress,
+                       const std::function<void(std::uintmax_t linesAtMost)>& counted) {
   clear();
   if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
   const bool byteOrderMark = bytes.starts_with(kByteOrderMark);
@@ -267,6 +271,8 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
   });
   std::partial_sum(firstLines.begin(), firstLines.end(), firstLines.begin());
   const std::size_t lines = firstLines.back();
+  // As linesAtMost counts them, a last line ending starting one more line.
+  if (counted) counted(lines + (bytes.size() == start || bytes.back() == '\n' || bytes.back() == '\r' ? 1 : 0));
   if (lines > kMaxLines) {
     throw LoadError("Cannot load file " + std::string(source) + ": it has more lines than Quorvane can search");
   }

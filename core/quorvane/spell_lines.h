@@ -86,7 +86,8 @@ class SpellLines {
   };
 
   // `source` names where the bytes came from, for the message when they hold too many lines.
-  void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {});
+  void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {},
+             const std::function<void(std::uintmax_t linesAtMost)>& counted = {});
   template <typename Report>
   std::size_t indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::size_t lines, Entry* entries,
                          Report report) const;
