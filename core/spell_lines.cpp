@@ -20,6 +20,10 @@
 #include "quorvane/points.h"
 #include "quorvane/worker_pool.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace quorvane {
 namespace {
 
@@ -148,14 +152,32 @@ struct LineScan {
   std::size_t commas[2];
 };
 
-// Reads the line starting at `from` once, up to its line ending or the end of the text.
-LineScan scanLine(const char* text, std::size_t from, std::size_t size) {
+// Reads the line starting at `from` once, up to its line ending or `to`: sixteen bytes at a time
+// where they lie before `to`, stopping only at line endings and commas.
+LineScan scanLine(const char* text, std::size_t from, std::size_t to) {
   LineScan scan{from, {kNoComma, kNoComma}};
   std::size_t commas = 0;
-  for (; scan.end < size; ++scan.end) {
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 16;
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; scan.end + kBlock <= to; scan.end += kBlock) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + scan.end));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, carriageReturn)),
+                                       _mm_cmpeq_epi8(bytes, comma));
+    for (auto found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0; found &= found - 1) {
+      const std::size_t at = scan.end + static_cast<std::size_t>(__builtin_ctz(found));
+      if (text[at] != ',') {
+        scan.end = at;
+        return scan;
+      }
+      if (commas < 2) scan.commas[commas++] = at - from;
+    }
+  }
+#endif
+  for (; scan.end < to; ++scan.end) {
     const char c = text[scan.end];
-    // Letters and digits, most of a line, are past all three.
-    if (static_cast<unsigned char>(c) > ',') continue;
     if (c == '\n' || c == '\r') break;
     if (c == ',' && commas < 2) scan.commas[commas++] = scan.end - from;
   }
