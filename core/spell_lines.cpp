@@ -38,6 +38,7 @@ constexpr std::size_t kLinesPerProgressReport = 1 << 14;
 constexpr std::size_t kBytesIndexedAlone = std::size_t{1} << 22;
 // A larger text is spread over the worker threads in pieces of at least this.
 constexpr std::size_t kLeastBytesPerIndexingPiece = std::size_t{1} << 20;
+// A piece's entries count their offsets from the piece's start in 32 bits until it is placed.
 constexpr std::size_t kMostBytesPerIndexingPiece = std::size_t{1} << 30;
 // A buffer that the load leaves at most one part in this many unused keeps that room rather than
 // be copied to fit.
@@ -128,8 +129,7 @@ std::vector<std::size_t> pieceStarts(std::string_view bytes, std::size_t start, 
 }
 
 // How many pieces a text of `bytes` is indexed in: one a worker thread, each at least
-// kLeastBytesPerIndexingPiece, and enough that none is longer than kMostBytesPerIndexingPiece, whose
-// offsets an entry counts in 32 bits until the pieces are placed.
+// kLeastBytesPerIndexingPiece, and enough that none is longer than kMostBytesPerIndexingPiece.
 std::size_t pieceCount(std::size_t bytes) {
   if (bytes < kBytesIndexedAlone) return 1;
   const std::size_t spread = std::clamp<std::size_t>(bytes / kLeastBytesPerIndexingPiece, 1, defaultWorkerThreads());
@@ -266,12 +266,11 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
   return low;
 }
 
-// Cuts the text at its first Ctrl-Z and divides it into pieces, each starting at a line's start;
-// on a worker each, the pieces' lines are counted, and told to `counted`, which may throw, and
-// their bytes tallied for the encoding; then
-// each piece's lines, cut to the longest text allowed, are moved to the front of the piece and
-// indexed straight into the index; last the pieces close up. Indexing is the second half of a
-// load's progress.
+// Cuts the text at its first Ctrl-Z and divides it into pieces, each starting at a line's start.
+// On a worker each, the pieces' lines are counted, the count told to `counted`, which may throw,
+// and their bytes tallied for the encoding; then each piece's lines, cut to the longest text
+// allowed, are moved to the front of the piece and indexed straight into their place in the
+// index; last the pieces close up. Indexing is the second half of a load's progress.
 void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress,
                        const std::function<void(std::uintmax_t linesAtMost)>& counted) {
   clear();
