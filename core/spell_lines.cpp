@@ -69,8 +69,8 @@ struct ReadEnd {
   bool endOfText = false;  // a Ctrl-Z ended the reading before the end of the file
 };
 
-// Reads until the end of the file or the first Ctrl-Z; after a failed read, `bytes` holds what
-// was read before it. The bytes up to the size the file reported go straight into the room
+// Reads until the end of the file or the first Ctrl-Z, where `bytes` then ends; after a failed
+// read, `bytes` holds what was read before it. The bytes up to the size the file reported go straight into the room
 // reserved for them; past it (a file that grew, or one whose size says nothing, as in /proc), each
 // read goes into a chunk of its own first, so that the read that finds the end takes no room.
 // Reading is the first half of a load's progress.
@@ -94,7 +94,10 @@ ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes, con
     }
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return {got < 0 ? errno : 0, false};
-    if (std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got))) return {0, true};
+    if (const void* end = std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got))) {
+      bytes.resize(static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()));
+      return {0, true};
+    }
   }
 }
 
@@ -228,7 +231,9 @@ void SpellLines::loadFile(const std::string& path, const LoadProgress& progress)
   if (changed) throw LoadStoppedPartWay("Cannot read all of file " + fullPath(path) + ": it changed while it was read");
 }
 
-void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes), "(loaded text)"); }
+void SpellLines::loadBytes(std::string_view bytes) {
+  build(std::string(bytes.substr(0, bytes.find(kEndOfText))), "(loaded text)");
+}
 
 void SpellLines::clear() {
   buffer_ = std::string();
@@ -266,7 +271,7 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
   return low;
 }
 
-// Cuts the text at its first Ctrl-Z and divides it into pieces, each starting at a line's start.
+// Divides the text, which ends before any Ctrl-Z, into pieces, each starting at a line's start.
 // On a worker each, the pieces' lines are counted, the count told to `counted`, which may throw,
 // and their bytes tallied for the encoding; then each piece's lines, cut to the longest text
 // allowed, are moved to the front of the piece and indexed straight into their place in the
@@ -274,7 +279,6 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
 void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress,
                        const std::function<void(std::uintmax_t linesAtMost)>& counted) {
   clear();
-  if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
   const bool byteOrderMark = bytes.starts_with(kByteOrderMark);
   const std::size_t start = byteOrderMark ? kByteOrderMark.size() : 0;
 

@@ -85,7 +85,8 @@ class SpellLines {
     std::int16_t points;
   };
 
-  // `source` names where the bytes came from, for the message when they hold too many lines.
+  // `bytes` end before any Ctrl-Z. `source` names where they came from, for the message when they
+  // hold too many lines.
   void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {},
              const std::function<void(std::uintmax_t linesAtMost)>& counted = {});
   template <typename Report>
