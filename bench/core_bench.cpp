@@ -114,7 +114,7 @@ void BM_Load(benchmark::State& state) {
   state.counters["memory/file"] = static_cast<double>(memoryUsed) / static_cast<double>(file.size());
   state.counters["target_ms"] = 400;
 }
-BENCHMARK(BM_Load)->Apply(fileSizes);
+BENCHMARK(BM_Load)->Apply(fileSizes)->Arg(kTenMillion);
 
 // Times searches for `criteria`, each after an untimed one for `before`. As in the window, the
 // hits shown are let go only once the next search has found its own.

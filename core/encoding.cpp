@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <stdexcept>
 #include <unordered_map>
@@ -81,24 +82,44 @@ std::size_t utf8CharacterLength(std::string_view text) {
   return length == 0 ? 1 : length;
 }
 
-Encoding detectEncoding(std::string_view bytes) {
+Utf8Tally& Utf8Tally::operator+=(const Utf8Tally& other) {
+  validSequences += other.validSequences;
+  invalidBytes += other.invalidBytes;
+  return *this;
+}
+
+Encoding Utf8Tally::encoding() const {
+  return validSequences > 0 && invalidBytes < validSequences ? Encoding::Utf8 : Encoding::Windows1252;
+}
+
+// Steps over plain ASCII eight bytes at a time, which is most of a spell file.
+Utf8Tally tallyUtf8(std::string_view bytes) {
+  constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
   const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
-  std::size_t validSequences = 0;
-  std::size_t invalidBytes = 0;
+  Utf8Tally tally;
   std::size_t i = 0;
   while (i < bytes.size()) {
+    if (std::uint64_t word = 0; i + sizeof word <= bytes.size()) {
+      std::memcpy(&word, p + i, sizeof word);
+      if ((word & kHighBits) == 0) {
+        i += sizeof word;
+        continue;
+      }
+    }
     if (p[i] < 0x80) {
       ++i;
     } else if (const std::size_t length = utf8SequenceLength(p + i, bytes.size() - i); length == 0) {
-      ++invalidBytes;
+      ++tally.invalidBytes;
       ++i;
     } else {
-      ++validSequences;
+      ++tally.validSequences;
       i += length;
     }
   }
-  return validSequences > 0 && invalidBytes < validSequences ? Encoding::Utf8 : Encoding::Windows1252;
+  return tally;
 }
+
+Encoding detectEncoding(std::string_view bytes) { return tallyUtf8(bytes).encoding(); }
 
 namespace {
 

@@ -7,6 +7,7 @@
 #endif
 
 #include <algorithm>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <string>
@@ -50,10 +51,39 @@ std::uintmax_t bytesToHold(std::uintmax_t fileBytes, std::uintmax_t lines) {
   return fileBytes * kBytesHeldPerFileByte + lines * kBytesHeldPerLine + kBytesForFirstFill;
 }
 
+namespace {
+
+constexpr std::uint64_t kEveryByte = 0x0101010101010101ull;
+constexpr std::uint64_t kLowBits = 0x7F7F7F7F7F7F7F7Full;
+
+// The high bit of each byte of `word` that is `byte`, and no other bit.
+std::uint64_t bytesEqualTo(std::uint64_t word, unsigned char byte) {
+  const std::uint64_t differences = word ^ (kEveryByte * byte);
+  return ~(((differences & kLowBits) + kLowBits) | differences | kLowBits);
+}
+
+}  // namespace
+
+// Reads eight bytes at a time: a line feed counts one, and so does a carriage return unless the
+// next byte, in the same word or the next, is a line feed.
 std::uintmax_t linesAtMost(std::string_view bytes) {
-  std::uintmax_t lines = 1 + static_cast<std::uintmax_t>(std::count(bytes.begin(), bytes.end(), '\n'));
-  for (std::size_t at = bytes.find('\r'); at != std::string_view::npos; at = bytes.find('\r', at + 1)) {
-    lines += at + 1 == bytes.size() || bytes[at + 1] != '\n';
+  std::uintmax_t lines = 1;
+  std::size_t at = 0;
+  bool lastWasReturn = false;
+  for (; at + sizeof(std::uint64_t) <= bytes.size(); at += sizeof(std::uint64_t)) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + at, sizeof word);
+    const std::uint64_t feeds = bytesEqualTo(word, '\n');
+    const std::uint64_t returns = bytesEqualTo(word, '\r');
+    const std::uint64_t returnsBeforeFeeds = returns & (feeds >> 8);
+    // One for each such byte, at most two a byte, summed into the top byte.
+    const std::uint64_t endings = (feeds >> 7) + (returns >> 7) - (returnsBeforeFeeds >> 7);
+    lines += ((endings * kEveryByte) >> 56) - (lastWasReturn && (feeds & 0x80u) != 0);
+    lastWasReturn = (returns >> 63) != 0;
+  }
+  for (; at < bytes.size(); ++at) {
+    lines += bytes[at] == '\r' || (bytes[at] == '\n' && !lastWasReturn);
+    lastWasReturn = bytes[at] == '\r';
   }
   return lines;
 }

@@ -52,6 +52,17 @@ std::optional<std::int32_t> readInteger(std::string_view text) {
 }
 
 std::int16_t pointsValue(std::string_view pointsText) {
+  // Most points texts are a few decimal digits alone, read here as readInteger reads them: nine
+  // digits stay below 2^31.
+  constexpr std::size_t kMostPlainDigits = 9;
+  if (!pointsText.empty() && pointsText.size() <= kMostPlainDigits) {
+    std::uint32_t plain = 0;
+    std::size_t i = 0;
+    for (; i < pointsText.size() && pointsText[i] >= '0' && pointsText[i] <= '9'; ++i) {
+      plain = plain * 10 + static_cast<std::uint32_t>(pointsText[i] - '0');
+    }
+    if (i == pointsText.size()) return static_cast<std::int16_t>(static_cast<std::uint16_t>(plain & 0xFFFFu));
+  }
   const std::optional<std::int32_t> value = readInteger(pointsText);
   if (!value) return -1;
   return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(*value) & 0xFFFFu));

@@ -5,16 +5,24 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <limits>
+#include <memory>
 #include <new>
+#include <numeric>
 #include <thread>
 #include <vector>
 
 #include "quorvane/memory_room.h"
 #include "quorvane/points.h"
 #include "quorvane/worker_pool.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace quorvane {
 namespace {
@@ -25,9 +33,16 @@ constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 constexpr std::size_t kReadPastSize = 1 << 16;
 // A large file is read in pieces of at most this, so that its load can tell how far it has come.
 constexpr std::size_t kMostReadAtOnce = 1 << 24;
-constexpr std::size_t kLinesPerProgressReport = 1 << 16;
-// Below this a text is indexed on the calling thread alone.
-constexpr std::size_t kBytesPerIndexingPiece = std::size_t{1} << 22;
+constexpr std::size_t kLinesPerProgressReport = 1 << 14;
+// Below this a text is indexed on the calling thread alone, as before any worker thread is started.
+constexpr std::size_t kBytesIndexedAlone = std::size_t{1} << 22;
+// A larger text is spread over the worker threads in pieces of at least this.
+constexpr std::size_t kLeastBytesPerIndexingPiece = std::size_t{1} << 20;
+// A piece's entries count their offsets from the piece's start in 32 bits until it is placed.
+constexpr std::size_t kMostBytesPerIndexingPiece = std::size_t{1} << 30;
+// A buffer that the load leaves at most one part in this many unused keeps that room rather than
+// be copied to fit.
+constexpr std::size_t kMostSlackKept = 8;
 
 class FileDescriptor {
  public:
@@ -54,8 +69,8 @@ struct ReadEnd {
   bool endOfText = false;  // a Ctrl-Z ended the reading before the end of the file
 };
 
-// Reads until the end of the file or the first Ctrl-Z; after a failed read, `bytes` holds what
-// was read before it. The bytes up to the size the file reported go straight into the room
+// Reads until the end of the file or the first Ctrl-Z, where `bytes` then ends; after a failed
+// read, `bytes` holds what was read before it. The bytes up to the size the file reported go straight into the room
 // reserved for them; past it (a file that grew, or one whose size says nothing, as in /proc), each
 // read goes into a chunk of its own first, so that the read that finds the end takes no room.
 // Reading is the first half of a load's progress.
@@ -79,7 +94,10 @@ ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes, con
     }
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return {got < 0 ? errno : 0, false};
-    if (std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got))) return {0, true};
+    if (const void* end = std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got))) {
+      bytes.resize(static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()));
+      return {0, true};
+    }
   }
 }
 
@@ -113,6 +131,62 @@ std::vector<std::size_t> pieceStarts(std::string_view bytes, std::size_t start, 
   return starts;
 }
 
+// How many pieces a text of `bytes` is indexed in: one a worker thread, each at least
+// kLeastBytesPerIndexingPiece, and enough that none is longer than kMostBytesPerIndexingPiece.
+std::size_t pieceCount(std::size_t bytes) {
+  if (bytes < kBytesIndexedAlone) return 1;
+  const std::size_t spread = std::clamp<std::size_t>(bytes / kLeastBytesPerIndexingPiece, 1, defaultWorkerThreads());
+  return std::max(spread, bytes / kMostBytesPerIndexingPiece + 1);
+}
+
+// The lines of a piece that starts at a line's start and ends after a line ending or at the end
+// of the text: one for each line ending, and one for a last line without one.
+std::size_t linesIn(std::string_view piece) {
+  if (piece.empty()) return 0;
+  const bool ended = piece.back() == '\n' || piece.back() == '\r';
+  return static_cast<std::size_t>(linesAtMost(piece)) - (ended ? 1 : 0);
+}
+
+constexpr std::size_t kNoComma = std::numeric_limits<std::size_t>::max();
+
+// Where a line ends, and its first two commas, counted from its start, or kNoComma.
+struct LineScan {
+  std::size_t end;
+  std::size_t commas[2];
+};
+
+// Reads the line starting at `from` once, up to its line ending or `to`: sixteen bytes at a time
+// where they lie before `to`, stopping only at line endings and commas.
+LineScan scanLine(const char* text, std::size_t from, std::size_t to) {
+  LineScan scan{from, {kNoComma, kNoComma}};
+  std::size_t commas = 0;
+#if defined(__SSE2__)
+  constexpr std::size_t kBlock = 16;
+  const __m128i feed = _mm_set1_epi8('\n');
+  const __m128i carriageReturn = _mm_set1_epi8('\r');
+  const __m128i comma = _mm_set1_epi8(',');
+  for (; scan.end + kBlock <= to; scan.end += kBlock) {
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + scan.end));
+    const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, feed), _mm_cmpeq_epi8(bytes, carriageReturn)),
+                                       _mm_cmpeq_epi8(bytes, comma));
+    for (auto found = static_cast<unsigned>(_mm_movemask_epi8(stops)); found != 0; found &= found - 1) {
+      const std::size_t at = scan.end + static_cast<std::size_t>(__builtin_ctz(found));
+      if (text[at] != ',') {
+        scan.end = at;
+        return scan;
+      }
+      if (commas < 2) scan.commas[commas++] = at - from;
+    }
+  }
+#endif
+  for (; scan.end < to; ++scan.end) {
+    const char c = text[scan.end];
+    if (c == '\n' || c == '\r') break;
+    if (c == ',' && commas < 2) scan.commas[commas++] = scan.end - from;
+  }
+  return scan;
+}
+
 LoadError notEnoughMemory(const std::string& path) {
   return LoadError("Cannot read all of file " + fullPath(path) + ": there is not enough memory to hold it");
 }
@@ -142,8 +216,10 @@ void SpellLines::loadFile(const std::string& path, const LoadProgress& progress)
     end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes, progress);
     changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status);
     if (end.error != 0 || changed) dropUnfinishedLine(bytes);
-    if (bytesToHold(bytes.size(), linesAtMost(bytes)) > room) throw notEnoughMemory(path);
-    build(std::move(bytes), fullPath(path), progress);
+    const std::size_t size = bytes.size();
+    build(std::move(bytes), fullPath(path), progress, [&](std::uintmax_t lines) {
+      if (bytesToHold(size, lines) > room) throw notEnoughMemory(path);
+    });
   } catch (const std::bad_alloc&) {
     clear();
     throw notEnoughMemory(path);
@@ -155,17 +231,20 @@ void SpellLines::loadFile(const std::string& path, const LoadProgress& progress)
   if (changed) throw LoadStoppedPartWay("Cannot read all of file " + fullPath(path) + ": it changed while it was read");
 }
 
-void SpellLines::loadBytes(std::string_view bytes) { build(std::string(bytes), "(loaded text)"); }
+void SpellLines::loadBytes(std::string_view bytes) {
+  build(std::string(bytes.substr(0, bytes.find(kEndOfText))), "(loaded text)");
+}
 
 void SpellLines::clear() {
   buffer_ = std::string();
-  index_ = std::vector<Entry>();
+  index_.reset();
+  lineCount_ = 0;
   blockStarts_ = std::vector<std::uint64_t>();
   encoding_ = Encoding::Windows1252;
 }
 
 std::size_t SpellLines::memoryUsed() const {
-  return buffer_.capacity() + index_.capacity() * sizeof(Entry) + blockStarts_.capacity() * sizeof(std::uint64_t);
+  return buffer_.capacity() + lineCount_ * sizeof(Entry) + blockStarts_.capacity() * sizeof(std::uint64_t);
 }
 
 // Steps forward from `from`, since a scan asks for positions further and further on, mostly a
@@ -173,7 +252,7 @@ std::size_t SpellLines::memoryUsed() const {
 // line starts where the next one does, so the last line starting at or before `at` holds it.
 std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
   constexpr std::size_t kSteps = 16;
-  const std::size_t count = index_.size();
+  const std::size_t count = lineCount_;
   std::size_t low = from;
   for (std::size_t step = 0; step < kSteps; ++step) {
     if (low + 1 == count || offset(low + 1) > at) return low;
@@ -192,92 +271,127 @@ std::size_t SpellLines::lineAt(std::uint64_t at, std::size_t from) const {
   return low;
 }
 
-// Cuts the text at its first Ctrl-Z, decides its encoding, then moves each line, cut to the
-// longest text allowed, to the front of the same buffer and indexes it. Indexing is the second
-// half of a load's progress.
-void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress) {
+// Divides the text, which ends before any Ctrl-Z, into pieces, each starting at a line's start.
+// On a worker each, the pieces' lines are counted, the count told to `counted`, which may throw,
+// and their bytes tallied for the encoding; then each piece's lines, cut to the longest text
+// allowed, are moved to the front of the piece and indexed straight into their place in the
+// index; last the pieces close up. Indexing is the second half of a load's progress.
+void SpellLines::build(std::string&& bytes, std::string_view source, const LoadProgress& progress,
+                       const std::function<void(std::uintmax_t linesAtMost)>& counted) {
   clear();
-  if (const std::size_t end = bytes.find(kEndOfText); end != std::string::npos) bytes.resize(end);
+  const bool byteOrderMark = bytes.starts_with(kByteOrderMark);
+  const std::size_t start = byteOrderMark ? kByteOrderMark.size() : 0;
 
-  std::size_t start = 0;
-  if (bytes.starts_with(kByteOrderMark)) {
-    encoding_ = Encoding::Utf8;
-    start = kByteOrderMark.size();
-  } else {
-    encoding_ = detectEncoding(bytes);
-  }
-
-  // The text is indexed in pieces that start at a line's start, each on a worker of its own and
-  // moved to the front of the piece; the pieces then close up, and their entries are joined.
-  const std::size_t size = bytes.size();
-  const std::size_t pieces =
-      std::clamp<std::size_t>((size - start) / kBytesPerIndexingPiece, 1, defaultWorkerThreads());
+  const std::size_t pieces = pieceCount(bytes.size() - start);
   const std::vector<std::size_t> starts = pieceStarts(bytes, start, pieces);
-  std::vector<std::vector<Entry>> entries(pieces);
-  std::vector<std::size_t> kept(pieces);
-  const std::thread::id caller = std::this_thread::get_id();
-  WorkerPool workers(pieces);
+  WorkerPool workers(std::min<std::size_t>(pieces, defaultWorkerThreads()));
+
+  // firstLines[piece] is where the piece's lines start in the index, once summed up.
+  std::vector<std::size_t> firstLines(pieces + 1);
+  std::vector<Utf8Tally> tallies(pieces);
   workers.run(pieces, [&](std::size_t piece) {
-    // Only the calling thread tells of progress, since whoever is told may not be thread-safe.
-    const LoadProgress* told = progress && std::this_thread::get_id() == caller ? &progress : nullptr;
-    kept[piece] = indexPiece(
-        bytes, starts[piece], starts[piece + 1], entries[piece],
-        [&](std::size_t read) {
-          const double withinPiece = static_cast<double>(read - starts[piece]) /
-                                     static_cast<double>(std::max<std::size_t>(1, starts[piece + 1] - starts[piece]));
-          (*told)(0.5 + 0.5 * (static_cast<double>(piece) + withinPiece) / static_cast<double>(pieces));
-        },
-        told != nullptr);
+    const std::string_view text = std::string_view(bytes).substr(starts[piece], starts[piece + 1] - starts[piece]);
+    firstLines[piece + 1] = linesIn(text);
+    if (!byteOrderMark) tallies[piece] = tallyUtf8(text);
   });
-  std::size_t lines = 0;
-  for (const std::vector<Entry>& pieceEntries : entries) lines += pieceEntries.size();
-  index_.reserve(lines);
-  blockStarts_.reserve((lines >> kLinesPerBlockShift) + 1);
-  std::size_t written = 0;
-  for (std::size_t piece = 0; piece < pieces; ++piece) {
-    std::memmove(bytes.data() + written, bytes.data() + starts[piece], kept[piece]);
-    for (Entry entry : entries[piece]) {
-      if (index_.size() % (std::size_t{1} << kLinesPerBlockShift) == 0) blockStarts_.push_back(written);
-      entry.offsetInBlock = static_cast<std::uint32_t>(written - blockStarts_.back());
-      index_.push_back(entry);
-      written += entry.length;
-    }
-    entries[piece] = std::vector<Entry>();
-  }
-  if (index_.size() > kMaxLines) {
-    clear();
+  std::partial_sum(firstLines.begin(), firstLines.end(), firstLines.begin());
+  const std::size_t lines = firstLines.back();
+  // As linesAtMost counts them, a last line ending starting one more line.
+  if (counted) counted(lines + (bytes.size() == start || bytes.back() == '\n' || bytes.back() == '\r' ? 1 : 0));
+  if (lines > kMaxLines) {
     throw LoadError("Cannot load file " + std::string(source) + ": it has more lines than Quorvane can search");
   }
+  Utf8Tally tally;
+  for (const Utf8Tally& pieceTally : tallies) tally += pieceTally;
+  const Encoding encoding = byteOrderMark ? Encoding::Utf8 : tally.encoding();
 
-  bytes.resize(written);
-  bytes.shrink_to_fit();
+  index_ = std::make_unique_for_overwrite<Entry[]>(lines);
+  encoding_ = encoding;
+  // destinations[piece] is where the piece's bytes kept go in the buffer, once summed up.
+  std::vector<std::size_t> destinations(pieces + 1);
+  const std::thread::id caller = std::this_thread::get_id();
+  // Every thread counts the lines it has indexed; only the calling thread tells of them, since
+  // whoever is told may not be thread-safe.
+  std::atomic<std::size_t> indexed = 0;
+  workers.run(pieces, [&](std::size_t piece) {
+    const LoadProgress* told = progress && std::this_thread::get_id() == caller ? &progress : nullptr;
+    destinations[piece + 1] =
+        indexPiece(bytes, starts[piece], starts[piece + 1], firstLines[piece + 1] - firstLines[piece],
+                   index_.get() + firstLines[piece], [&](std::size_t linesMore) {
+                     const std::size_t done = indexed += linesMore;
+                     if (told) (*told)(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(lines));
+                   });
+  });
+  std::partial_sum(destinations.begin(), destinations.end(), destinations.begin());
+  placeEntries(firstLines, destinations, workers);
+  lineCount_ = lines;
+
+  // The pieces move left, each onto what the pieces before it no longer keep.
+  for (std::size_t piece = 0; piece < pieces; ++piece) {
+    std::memmove(bytes.data() + destinations[piece], bytes.data() + starts[piece],
+                 destinations[piece + 1] - destinations[piece]);
+  }
+  bytes.resize(destinations.back());
+  // Making the buffer fit copies it, which for a moment holds the text twice: worth it only when
+  // much was dropped (lines cut to the longest text allowed, many line endings).
+  if (bytes.capacity() - bytes.size() > bytes.capacity() / kMostSlackKept) bytes.shrink_to_fit();
   buffer_ = std::move(bytes);
 }
 
-// Moves the lines of bytes [from, to) to the front of that stretch, each cut to the longest text
-// allowed, and appends their entries, offsets still to be set, to `entries`. Returns the bytes
-// kept; calls `report(read)` every so many lines when `reporting`.
+void SpellLines::placeEntries(const std::vector<std::size_t>& firstLines, const std::vector<std::size_t>& destinations,
+                              WorkerPool& workers) {
+  const std::size_t lines = firstLines.back();
+  constexpr std::size_t kLinesPerBlock = std::size_t{1} << kLinesPerBlockShift;
+  blockStarts_.resize((lines + kLinesPerBlock - 1) >> kLinesPerBlockShift);
+  std::size_t piece = 0;
+  for (std::size_t block = 0; block < blockStarts_.size(); ++block) {
+    const std::size_t first = block << kLinesPerBlockShift;
+    while (firstLines[piece + 1] <= first) ++piece;
+    blockStarts_[block] = destinations[piece] + index_[first].offsetInBlock;
+  }
+  const std::size_t pieces = destinations.size() - 1;
+  workers.run(pieces, [&](std::size_t piece) {
+    for (std::size_t line = firstLines[piece]; line < firstLines[piece + 1]; ++line) {
+      Entry& entry = index_[line];
+      entry.offsetInBlock = static_cast<std::uint32_t>(destinations[piece] + entry.offsetInBlock -
+                                                       blockStarts_[line >> kLinesPerBlockShift]);
+    }
+  });
+}
+
+// Moves the `lines` lines of bytes [from, to) to the front of that stretch, each cut to the longest
+// text allowed, and writes their entries to `entries`, offsets counted from `from`. Returns the
+// bytes kept; calls `report(lines)` with the lines indexed since it was last called, every so
+// many lines and first at the start.
 template <typename Report>
-std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::vector<Entry>& entries,
-                                   Report report, bool reporting) const {
+std::size_t SpellLines::indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::size_t lines,
+                                   Entry* entries, Report report) const {
+  char* const text = bytes.data();
   std::size_t read = from;
   std::size_t written = 0;
-  while (read < to) {
-    if (reporting && entries.size() % kLinesPerProgressReport == 0) report(read);
-    std::size_t end = read;
-    while (end < to && bytes[end] != '\n' && bytes[end] != '\r') ++end;
+  for (std::size_t line = 0; line < lines; ++line) {
+    if (line % kLinesPerProgressReport == 0) report(line == 0 ? 0 : kLinesPerProgressReport);
+    const LineScan scan = scanLine(text, read, to);
+    const std::size_t length = scan.end - read <= kMaxTextLength
+                                   ? scan.end - read
+                                   : cutToMaxLength(std::string_view(text + read, scan.end - read), encoding_).size();
+    char* const stored = text + from + written;
+    if (stored != text + read) std::memmove(stored, text + read, length);
+    // The first two commas of the line as cut, as divideLine finds them.
+    const std::size_t first = scan.commas[0] < length ? scan.commas[0] : kNoComma;
+    const std::size_t second = scan.commas[1] < length ? scan.commas[1] : kNoComma;
+    const std::string_view points =
+        second == kNoComma ? std::string_view() : std::string_view(stored + first + 1, second - first - 1);
+    entries[line] = {static_cast<std::uint32_t>(written), static_cast<std::uint16_t>(length),
+                     static_cast<std::uint16_t>(first == kNoComma ? 0 : first),
+                     static_cast<std::uint16_t>(second != kNoComma  ? second + 1
+                                                : first != kNoComma ? first + 1
+                                                                    : 0),
+                     quorvane::pointsValue(points)};
+    written += length;
 
-    const std::string_view line = cutToMaxLength(std::string_view(bytes).substr(read, end - read), encoding_);
-    char* const stored = bytes.data() + from + written;
-    std::memmove(stored, line.data(), line.size());
-    const LineFields fields = divideLine(std::string_view(stored, line.size()));
-    entries.push_back({0, static_cast<std::uint16_t>(line.size()), static_cast<std::uint16_t>(fields.name.size()),
-                       static_cast<std::uint16_t>(fields.categories.data() - stored),
-                       quorvane::pointsValue(fields.points)});
-    written += line.size();
-
-    read = end;
-    if (read < to) read += (bytes[read] == '\r' && read + 1 < to && bytes[read + 1] == '\n') ? 2 : 1;
+    read = scan.end;
+    if (read < to) read += (text[read] == '\r' && read + 1 < to && text[read + 1] == '\n') ? 2 : 1;
   }
   return written;
 }

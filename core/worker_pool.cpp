@@ -42,12 +42,13 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     const std::lock_guard lock(mutex_);
     ++run_;
     taking_ = true;
-    nextPiece_ = 0;
+    nextPiece_ = std::min<std::size_t>(count, 1);
     pieceCount_ = count;
     work_ = &work;
     failures_ = std::move(failures);
   }
   workWaiting_.notify_all();
+  if (count > 0) doPiece(0);
   takePieces();
 
   std::unique_lock lock(mutex_);
@@ -65,12 +66,16 @@ void WorkerPool::takePieces() {
   while (nextPiece_ < pieceCount_) {
     const std::size_t piece = nextPiece_++;
     lock.unlock();
-    try {
-      (*work_)(piece);
-    } catch (...) {
-      failures_[piece] = std::current_exception();
-    }
+    doPiece(piece);
     lock.lock();
+  }
+}
+
+void WorkerPool::doPiece(std::size_t piece) {
+  try {
+    (*work_)(piece);
+  } catch (...) {
+    failures_[piece] = std::current_exception();
   }
 }
 

@@ -17,6 +17,18 @@ enum class Encoding { Windows1252, Utf8 };
 // valid UTF-8, which never matches a run of bytes holding one.
 Encoding detectEncoding(std::string_view bytes);
 
+// What the bytes of 0x80 and above of a text make when read as UTF-8, from which detectEncoding
+// decides. A text cut right after bytes below 0x80 tallies as the sum of its parts' tallies, since
+// no valid sequence holds such a byte.
+struct Utf8Tally {
+  std::size_t validSequences = 0;  // of two or more bytes
+  std::size_t invalidBytes = 0;    // standing outside any valid sequence
+
+  Utf8Tally& operator+=(const Utf8Tally& other);
+  Encoding encoding() const;
+};
+Utf8Tally tallyUtf8(std::string_view bytes);
+
 // The length of the character at the start of UTF-8 `text`, which is not empty: that of a valid
 // sequence, or 1 for an invalid byte.
 std::size_t utf8CharacterLength(std::string_view text);

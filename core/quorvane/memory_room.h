@@ -10,9 +10,10 @@ namespace quorvane {
 // that hits every line shares its order and costs nothing for its hits.) Search's
 // memoryUsed and the hit lists count what stays once the orders are worked out, and a test holds
 // real files to that.
-// Each byte of the file is held once, line endings dropped. While the file is loaded, its bytes
-// are held as read, in room of the size the file reported, and then a moment longer beside their
-// copy as kept: twice. While an order is worked out, the rests of the lines' sort keys take as many bytes
+// Each byte of the file is held once, line endings dropped, their room kept unless it is more
+// than an eighth of the text. While the file is loaded, its bytes are held as read, in room of the
+// size the file reported, and, when so much was dropped, a moment longer beside their copy as
+// kept: twice. While an order is worked out, the rests of the lines' sort keys take as many bytes
 // again (a plain text line's key is the line and 9 bytes, most of them held apart; accented letters
 // and some symbols make keys up to four times as long as their lines, which is not counted).
 inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
@@ -20,7 +21,7 @@ inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
 // the stretch of the search being made that gathers it and in that search's hits (4 bytes each),
 // and its hit flag (one bit); while the second order is worked out, its keyed place (16 bytes),
 // the 4 bytes its key's rest takes beyond the line's own, and then its place in that order (4
-// bytes): 52.1 bytes, rounded up. While the file is loaded, a line takes no more than 30 bytes
+// bytes): 52.1 bytes, rounded up. While the file is loaded, a line takes its index entry, 12 bytes,
 // besides the file's. Once both orders are worked out, 28.1 bytes stay.
 inline constexpr std::uintmax_t kBytesHeldPerLine = 53;
 // The results area's first fill counts as a fixed amount, as for an area that lays out only the

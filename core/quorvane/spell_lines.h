@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -12,6 +13,8 @@
 #include "quorvane/text.h"
 
 namespace quorvane {
+
+class WorkerPool;
 
 // A file could not be opened, is no regular file, does not fit in memory or in the line numbers
 // a search uses, or failed while being read. The message names the file; the box that shows it
@@ -46,8 +49,8 @@ class SpellLines {
   void loadBytes(std::string_view bytes);
   void clear();
 
-  std::size_t size() const { return index_.size(); }
-  bool empty() const { return index_.empty(); }
+  std::size_t size() const { return lineCount_; }
+  bool empty() const { return lineCount_ == 0; }
   Encoding encoding() const { return encoding_; }
 
   std::string_view line(std::size_t i) const { return std::string_view(buffer_).substr(offset(i), index_[i].length); }
@@ -82,14 +85,21 @@ class SpellLines {
     std::int16_t points;
   };
 
-  // `source` names where the bytes came from, for the message when they hold too many lines.
-  void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {});
+  // `bytes` end before any Ctrl-Z. `source` names where they came from, for the message when they
+  // hold too many lines.
+  void build(std::string&& bytes, std::string_view source, const LoadProgress& progress = {},
+             const std::function<void(std::uintmax_t linesAtMost)>& counted = {});
   template <typename Report>
-  std::size_t indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::vector<Entry>& entries,
-                         Report report, bool reporting) const;
+  std::size_t indexPiece(std::string& bytes, std::size_t from, std::size_t to, std::size_t lines, Entry* entries,
+                         Report report) const;
+  // Turns the entries' offsets within their pieces into offsets within their blocks, once the
+  // pieces' places in the buffer, `destinations`, are known; sets the blocks' starts.
+  void placeEntries(const std::vector<std::size_t>& firstLines, const std::vector<std::size_t>& destinations,
+                    WorkerPool& workers);
 
   std::string buffer_;
-  std::vector<Entry> index_;
+  std::unique_ptr<Entry[]> index_;  // one entry a line
+  std::size_t lineCount_ = 0;
   std::vector<std::uint64_t> blockStarts_;  // where each block of lines starts in the buffer
   Encoding encoding_ = Encoding::Windows1252;
 };

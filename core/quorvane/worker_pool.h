@@ -31,13 +31,16 @@ class WorkerPool {
   std::size_t threads() const { return workers_.size() + 1; }
 
   // Calls `work(i)` for each i below `count`, spread over the threads, and returns when all have
-  // ended; then rethrows the first exception any of them ended with. One run at a time.
+  // ended; then rethrows the first exception any of them ended with. One run at a time. The calling
+  // thread does piece 0 itself, so that work that only it may tell of is always among its own.
   void run(std::size_t count, const std::function<void(std::size_t)>& work);
 
  private:
   void serve();
   // Takes the pieces of the current run one at a time until none is left.
   void takePieces();
+  // Does one piece of the current run, keeping the exception it ends with.
+  void doPiece(std::size_t piece);
 
   std::mutex mutex_;
   std::condition_variable workWaiting_;

@@ -4,10 +4,12 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "child_process.h"
@@ -39,6 +41,29 @@ TEST(MemoryRoom, LinesAreCountedAtEveryLineEnding) {
       {"a\rb\r", 3}, {"\n\n\n", 4}, {"a\r\r\nb", 3}, {"a\n\rb", 3}, {"\r", 2},
   };
   for (const Case& c : cases) EXPECT_EQ(linesAtMost(c.bytes), c.lines) << testing::PrintToString(c.bytes);
+}
+
+// Texts of line feeds, carriage returns and other bytes, line endings falling at every place of
+// the eight-byte words the count reads, and a CR LF pair across two words, count as the bytes are
+// read one by one.
+TEST(MemoryRoom, LinesAreCountedAlikeWhereverTheEndingsFall) {
+  const auto oneByOne = [](std::string_view bytes) {
+    std::uintmax_t lines = 1;
+    for (std::size_t at = 0; at < bytes.size(); ++at) {
+      lines += bytes[at] == '\n' || (bytes[at] == '\r' && (at + 1 == bytes.size() || bytes[at + 1] != '\n'));
+    }
+    return lines;
+  };
+  std::uint32_t random = 12345;
+  for (int text = 0; text < 2000; ++text) {
+    std::string bytes;
+    const std::size_t length = static_cast<std::size_t>(text % 67);
+    for (std::size_t i = 0; i < length; ++i) {
+      random = random * 1103515245 + 12345;
+      bytes += "\r\nx\x8A\x8D"[(random >> 16) % 5];
+    }
+    ASSERT_EQ(linesAtMost(bytes), oneByOne(bytes)) << testing::PrintToString(bytes);
+  }
 }
 
 // The estimate holds for what a file really costs with its orders worked out and a search hitting

@@ -17,6 +17,7 @@
 #include "child_process.h"
 #include "faulty_file.h"
 #include "quorvane/memory_room.h"
+#include "quorvane/points.h"
 #include "reference_lines.h"
 
 namespace quorvane {
@@ -158,6 +159,23 @@ TEST(Encodings, TheFileDecidesOnceBetweenUtf8AndWindows1252) {
   }
 }
 
+// A text large enough to be tallied in pieces, its invalid bytes all near its start and its valid
+// UTF-8 sequences all near its end, with a sequence cut by a line ending at every place of the
+// eight-byte words the tally skips over: the decision counts all of them, in every piece.
+TEST(Encodings, ALargeTextIsDecidedByAllOfItsBytes) {
+  for (const int more : {1, 0}) {
+    const int sequences = 20'000;
+    std::string text;
+    for (int i = 0; i < sequences + 8; ++i) text += std::string(i % 8, 'a') + "\xC3\n";  // cut, so invalid
+    text += "\xFF\n";
+    while (text.size() < (std::size_t{12} << 20)) text += "Plain line,5,al ne\n";
+    for (int i = 0; i < sequences + 9 + more; ++i) text += std::string(i % 8, 'b') + "\xC3\xA9\n";
+    SpellLines lines;
+    lines.loadBytes(text);
+    EXPECT_EQ(lines.encoding(), more ? Encoding::Utf8 : Encoding::Windows1252) << more;
+  }
+}
+
 TEST(Encodings, Utf8LinesAreCutAtCharactersNotBytes) {
   std::string line;
   for (int i = 0; i < 200; ++i) line += "\xC3\xA9";  // 200 characters, 400 bytes
@@ -191,6 +209,55 @@ TEST(LineRules, ALargeTextIndexedInPiecesReadsAsTheModelReadsIt) {
   for (std::size_t i = 0; i < lines.size(); ++i) {
     if (lines.line(i) != model.lines[i]) FAIL() << "line " << i << ": " << lines.line(i) << " / " << model.lines[i];
     if (lines.name(i) != test::splitFields(model.lines[i]).name) FAIL() << "the name of line " << i;
+  }
+}
+
+// Lines of every kind of field, cut or not, in a text large enough to be indexed in pieces, whose
+// places in the index and the buffer are worked out apart and then joined: each line, wherever it
+// falls against the pieces and the index's blocks, has the fields and points value its own text
+// gives, in Windows-1252 and in UTF-8.
+TEST(LineRules, TheFieldsOfEveryLineOfALargeTextAreThoseOfItsText) {
+  const char* const endings[] = {"\n", "\r\n", "\r"};
+  for (const bool utf8 : {false, true}) {
+    const std::string e = utf8 ? "\xC3\xA9" : "\xE9";
+    std::string accents;
+    for (int i = 0; i < 300; ++i) accents += e;
+    const std::string kinds[] = {
+        "Fire Ball,12,ElFi Co",
+        "Heading without commas",
+        "One comma,then categories",
+        "Three,4,commas,here",
+        ",,",
+        ",",
+        "",
+        "  Spaced , 7,al",
+        "Hex,$1F,ne",
+        "Sign,-3,su",
+        "Nine digits,123456789,al",
+        std::string(300, 'x') + ",5,al",
+        std::string(250, 'y') + ",5,al ne",
+        "Name," + std::string(251, 'z') + ",9",
+        "R" + e + "sum" + e + ",8," + std::string(260, 'c'),
+        "Accents " + accents + ",1,al",
+        accents.substr(0, 250 * e.size()) + ",2," + accents,
+    };
+    std::string text;
+    for (std::size_t i = 0; text.size() < (std::size_t{12} << 20); ++i) {
+      text += std::to_string(i) + kinds[i % std::size(kinds)] + endings[i % std::size(endings)];
+    }
+    SpellLines lines;
+    lines.loadBytes(text);
+    const test::File model = test::readFile(text);
+    ASSERT_EQ(model.utf8, utf8);
+    ASSERT_EQ(lines.encoding() == Encoding::Utf8, utf8);
+    ASSERT_EQ(lines.size(), model.lines.size());
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+      const test::Fields fields = test::splitFields(model.lines[i]);
+      if (lines.line(i) != model.lines[i] || lines.name(i) != fields.name || lines.fields(i).points != fields.points ||
+          lines.categories(i) != fields.categories || lines.pointsValue(i) != pointsValue(fields.points)) {
+        FAIL() << (utf8 ? "UTF-8" : "Windows-1252") << " line " << i << ": " << model.lines[i];
+      }
+    }
   }
 }
 
