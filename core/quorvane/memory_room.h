@@ -13,9 +13,10 @@ namespace quorvane {
 // Each byte of the file is held once, line endings dropped, their room kept unless it is more
 // than an eighth of the text. While the file is loaded, its bytes are held as read, in room of the
 // size the file reported, and, when so much was dropped, a moment longer beside their copy as
-// kept: twice. While an order is worked out, the rests of the lines' sort keys take as many bytes
-// again (a plain text line's key is the line and 9 bytes, most of them held apart; accented letters
-// and some symbols make keys up to four times as long as their lines, which is not counted).
+// kept: twice. While an order is worked out, the rests of the lines' sort keys take at most as
+// many bytes again: a line whose characters are ASCII and weigh one byte each is read for its key,
+// and another's key, written out, is the line and 9 bytes, most of them held apart; accented
+// letters and some symbols make keys up to four times as long as their lines, which is not counted.
 inline constexpr std::uintmax_t kBytesHeldPerFileByte = 2;
 // Each line holds its index entry (12 bytes), its place in the first order, in the hits shown, in
 // the stretch of the search being made that gathers it and in that search's hits (4 bytes each),
