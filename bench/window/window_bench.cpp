@@ -16,6 +16,7 @@
 
 #include "bench_application.h"
 #include "process_memory.h"
+#include "quorvane/memory_room.h"
 #include "spell_file_generator.h"
 #include "ui/radio_group.h"
 #include "ui/results_view/results_view.h"
@@ -102,6 +103,8 @@ StartedWindow& startedWindow(std::int64_t lineCount) {
 void BM_PeakMemory(benchmark::State& state) {
   constexpr std::int64_t kLines = 1'000'000;
   const double fileBytes = static_cast<double>(QFileInfo(spellFile(kLines).path()).size());
+  // What writing the file took goes back first, so that the window's memory is not taken from it.
+  quorvane::returnFreedMemory();
   double above = 0;
   for (auto _ : state) {
     QWidget bare;
