@@ -21,6 +21,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "faulty_file.h"
 #include "reference_lines.h"
@@ -36,14 +37,16 @@ namespace {
 
 // What the user picks in the dialog, and what the window should then show: the lines of the
 // results area, or the error box's text with the design-time lines left in place, or, for a load
-// that stops part-way, both the lines read and the error box. A faulty file stays faulty while
-// this lives.
+// that stops part-way, both the lines read and the error box. A file that changed while it was
+// read is shown afresh once it is quiet: then with the lines it holds by then. A faulty file stays
+// faulty while this lives.
 struct HostileFile {
   QString path;
   QStringList lines;
   QString error;
   bool partWay = false;
   std::shared_ptr<test::FaultyFile> fault{};
+  std::optional<QStringList> linesOnceQuiet{};
 };
 
 using MakeFile = std::function<HostileFile(const QDir& folder)>;
@@ -165,8 +168,15 @@ MakeFile faulty(Fault fault, qsizetype read, const QString& error) {
     const QString path = folder.filePath(QStringLiteral("faulty.txt"));
     write(path, bytes);
     const QByteArrayView whole = QByteArrayView(bytes).first(QByteArrayView(bytes).first(read).lastIndexOf('\n') + 1);
-    return HostileFile{path, shownLines(whole), error.arg(path), true,
-                       std::make_shared<test::FaultyFile>(QFile::encodeName(path).toStdString(), fault)};
+    std::optional<QStringList> linesOnceQuiet;
+    if constexpr (std::is_same_v<Fault, test::FaultyFile::CutWhileRead>)
+      linesOnceQuiet = shownLines(QByteArrayView(bytes).first(static_cast<qsizetype>(fault.size)));
+    return HostileFile{path,
+                       shownLines(whole),
+                       error.arg(path),
+                       true,
+                       std::make_shared<test::FaultyFile>(QFile::encodeName(path).toStdString(), fault),
+                       linesOnceQuiet};
   };
 }
 
@@ -335,8 +345,9 @@ class HostileFilesTest : public QObject {
     const HostileFile file = make(QDir(folder.path()));
     if (file.path.isEmpty()) QSKIP("this file system cannot hold the file");
 
+    // What the load showed is looked at before any event is handled, since a file that changed
+    // while it was read is shown afresh a moment later.
     WindowFixture started(WindowFixture::Answer{file.path});
-    started.show();
     TSpellfm& window = started.window();
     const std::vector<RecordingErrorBox::Shown>& shown = started.errorBox().shown;
     if (file.error.isEmpty()) {
@@ -347,16 +358,19 @@ class HostileFilesTest : public QObject {
     }
     QCOMPARE(resultLines(window), file.error.isEmpty() || file.partWay ? file.lines : kDesignLines);
     QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
+    started.show();
+    const QStringList lines = file.linesOnceQuiet.value_or(file.lines);
+    if (file.linesOnceQuiet) QTRY_COMPARE(resultLines(window), lines);
 
     typeOver(window.MinPoints, QStringLiteral("-32768"));
     typeOver(window.MaxPoints, QStringLiteral("32767"));
     QTest::mouseClick(window.Button1, Qt::LeftButton);
-    QCOMPARE(window.Statuspanel->text(), hitsText(file.lines.size()));
-    QCOMPARE(sorted(resultLines(window)), sorted(file.lines));
+    QCOMPARE(window.Statuspanel->text(), hitsText(lines.size()));
+    QCOMPARE(sorted(resultLines(window)), sorted(lines));
 
     clickCaption(window.cbAutoUpdate);
     type(window.NameEdit, filter);
-    const QStringList named = withNameHolding(file.lines, filter);
+    const QStringList named = withNameHolding(lines, filter);
     QCOMPARE(window.Statuspanel->text(), hitsText(named.size()));
     QCOMPARE(sorted(resultLines(window)), sorted(named));
     QCOMPARE(shown.size(), std::size_t{file.error.isEmpty() ? 0u : 1u});
