@@ -32,6 +32,8 @@ constexpr std::size_t kFewLines = 96;
 // The lines are split into stretches until none holds more than a share of them this many times
 // smaller than a worker's, so that the workers' work comes out about even.
 constexpr std::size_t kStretchesPerWorker = 8;
+// How many stretches a step of sorting makes at most: one a value of a byte.
+constexpr std::size_t kMostParts = 256;
 
 // Counts the steps of one worker's keying or sorting, and looks at whether the work was abandoned
 // every so many of them. Once a look says so, every worker stops at its next count without looking again.
@@ -265,9 +267,6 @@ void sortFew(const Stretch& stretch, const LineKeys& keys, Looks& looks, const T
   for (std::size_t t = 0; t < tieCount; ++t) take(ties[t]);
 }
 
-// Moves the keyed lines of a stretch into the order of byte `stretch.byte` of their heads, which
-// is not the same in all and whose values they have `counts` of, and hands each run of lines with
-// the same byte, as the stretch one byte on, to `take`.
 // How many lines of a stretch have each value of byte `stretch.byte` of their heads, each count
 // one place on from its byte.
 using ByteCounts = std::array<std::size_t, 257>;
@@ -283,6 +282,9 @@ ByteCounts countBytes(const Stretch& stretch, std::uint64_t& differing) {
   return counts;
 }
 
+// Moves the keyed lines of a stretch into the order of byte `stretch.byte` of their heads, which
+// is not the same in all and whose values they have `counts` of, and hands each run of lines with
+// the same byte, as the stretch one byte on, to `take`.
 template <class Take>
 void partitionByByte(const Stretch& stretch, const ByteCounts& counts, Looks& looks, const Take& take) {
   ByteCounts starts = counts;
@@ -346,9 +348,10 @@ void sortStep(Stretch stretch, const LineKeys& keys, Looks& looks, const Take& t
   take(Stretch{stretch.first, stretch.last, stretch.level + 1, 0});
 }
 
-// Sorts a stretch wholly, a step at a time, the stretches still to sort kept on a stack.
-void sortStretch(const Stretch& whole, const LineKeys& keys, Looks& looks) {
-  std::vector<Stretch> left{whole};
+// Sorts a stretch wholly, a step at a time, the stretches still to sort kept on the stack `left`,
+// which is empty before and after.
+void sortStretch(const Stretch& whole, const LineKeys& keys, Looks& looks, std::vector<Stretch>& left) {
+  left.push_back(whole);
   while (!left.empty()) {
     const Stretch stretch = left.back();
     left.pop_back();
@@ -372,6 +375,7 @@ std::vector<Stretch> splitIntoStretches(KeyedLine* first, KeyedLine* last, std::
     std::vector<std::vector<Stretch>> parts(large.size());
     workers.run(large.size(), [&](std::size_t s) {
       Looks looks(abandoned, SortStage::Splitting, stopped);
+      parts[s].reserve(kMostParts);
       sortStep(large[s], keys, looks, [&](const Stretch& part) { parts[s].push_back(part); });
     });
     left.clear();
@@ -407,11 +411,17 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   for (std::size_t s = 0; s < stretches.size(); ++s) largestFirst[s] = s;
   std::sort(largestFirst.begin(), largestFirst.end(),
             [&](std::size_t a, std::size_t b) { return stretches[a].size() > stretches[b].size(); });
-  workers.run(stretches.size(), [&](std::size_t s) {
-    const Stretch& stretch = stretches[largestFirst[s]];
+  // The stretches are dealt out, largest first, to a few tasks a worker, each with a stack of its own.
+  const std::size_t tasks = std::min(stretches.size(), workers.threads() * kStretchesPerWorker);
+  workers.run(tasks, [&](std::size_t task) {
     Looks looks(abandoned, SortStage::Sorting, stopped);
-    sortStretch(stretch, keys, looks);
-    for (KeyedLine* at = stretch.first; at != stretch.last; ++at) sorted[at - keyed.get()] = at->line;
+    std::vector<Stretch> left;
+    left.reserve(kMostParts);
+    for (std::size_t s = task; s < stretches.size(); s += tasks) {
+      const Stretch& stretch = stretches[largestFirst[s]];
+      sortStretch(stretch, keys, looks, left);
+      for (KeyedLine* at = stretch.first; at != stretch.last; ++at) sorted[at - keyed.get()] = at->line;
+    }
   });
   return sorted;
 }
