@@ -1,7 +1,6 @@
 #include "quorvane/search.h"
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 
 #include "quorvane/text.h"
@@ -65,10 +64,14 @@ std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::s
 
 }  // namespace
 
+// Every word but the last is full, and the last holds a flag for each line left; the first word
+// that is not full ends the look.
 bool Search::flagsEveryLine() const {
-  std::size_t flagged = 0;
-  for (const std::uint64_t word : isHit_) flagged += static_cast<std::size_t>(std::popcount(word));
-  return flagged == spellLines_.size();
+  if (isHit_.empty()) return spellLines_.empty();
+  const std::size_t rest = spellLines_.size() % 64;
+  const std::uint64_t lastFull = rest == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1;
+  return std::all_of(isHit_.begin(), isHit_.end() - 1, [](std::uint64_t word) { return word == ~std::uint64_t{0}; }) &&
+         isHit_.back() == lastFull;
 }
 
 std::size_t Search::searchThreads() const {

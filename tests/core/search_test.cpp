@@ -317,6 +317,33 @@ TEST_F(RunSearch, AnInvalidByteOfAUtf8FileMatchesNothingTyped) {
                               "clair,Lt"}));
 }
 
+// A search that every line passes, by its criteria or by its name filter, hands out its order
+// itself, whatever the count of lines next to a multiple of 64; one that misses some lines holds
+// hits of its own.
+TEST(RunSearchOfEveryLine, SharesItsOrderAndOneThatMissesLinesDoesNot) {
+  for (const std::size_t lines : {2u, 63u, 64u, 65u, 130u}) {
+    std::string file;
+    for (std::size_t i = 0; i < lines; ++i) file += "L" + std::to_string(i) + "," + std::to_string(i % 5) + ",x\n";
+    Search search(Collation(""));
+    search.loadBytes(file);
+    SearchCriteria everyLine;
+    everyLine.lowest = 0;
+    everyLine.highest = 4;
+    SearchCriteria everyName = everyLine;
+    everyName.name = u"l";
+    SearchCriteria allButSome = everyName;
+    allButSome.lowest = 1;
+    for (const SearchCriteria& criteria : {everyLine, everyName}) {
+      const HitLines hits = search.RunSearch(criteria);
+      EXPECT_EQ(hits.count(), lines) << lines << " lines";
+      EXPECT_EQ(hits.lines.bytesHeld(), 0u) << lines << " lines";
+    }
+    const HitLines hits = search.RunSearch(allButSome);
+    EXPECT_EQ(hits.count(), lines - (lines + 4) / 5) << lines << " lines";
+    EXPECT_GT(hits.lines.bytesHeld(), 0u) << lines << " lines";
+  }
+}
+
 TEST(ListAllLines, GivesEveryLineInFileOrder) {
   Search search(Collation(""));
   search.loadBytes("b,1,x\n\na,2,x\nHeading");
