@@ -130,11 +130,10 @@ class LineKeys {
     return restsOfPieces_[keyed.line >> kLinesPerPieceShift].data() + keyed.rest;
   }
 
-  // Whether the key of `line` can be read from it: whether its hit line weighs one byte a
+  // Whether the key of `line`, whose text is `text`, can be read from it: whether its hit line weighs one byte a
   // character and, in points order, is the line's own characters in another order, as it is
   // when the line has both its commas.
-  bool canReadFromLine(std::uint32_t line) const {
-    const std::string_view text = lines_.line(line);
+  bool canReadFromLine(std::uint32_t line, std::string_view text) const {
     if (!ascii_ || !ascii_->weighsOneByteEach(text)) return false;
     return order_ == SortOrder::Alphabetical ||
            text.size() - lines_.categories(line).size() >= lines_.name(line).size() + 2;
@@ -205,12 +204,12 @@ void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, c
     // The group's sign bit flipped, so that groups compare as unsigned numbers do.
     const std::uint64_t group =
         order_ == SortOrder::Points ? static_cast<std::uint16_t>(lines_.pointsValue(i)) ^ 0x8000u : 0;
-    if (canReadFromLine(line)) {
+    if (const std::string_view text = lines_.line(i); canReadFromLine(line, text)) {
       // The key's first bytes, shifted past the group's place in the head.
-      const std::uint64_t head = bytesOf(lines_.line(i), 0) >> (8 * (kHeadBytes - keyBytesInHead_));
+      const std::uint64_t head = bytesOf(text, 0) >> (8 * (kHeadBytes - keyBytesInHead_));
       const auto place = static_cast<std::uint32_t>(lines_.offset(i) - pieceStarts_[piece]);
       keyed[i] = {(order_ == SortOrder::Points ? group << (8 * keyBytesInHead_) : 0) | head,
-                  kFromLine | place << kPlaceShift | static_cast<std::uint32_t>(lines_.lineLength(i)), line};
+                  kFromLine | place << kPlaceShift | static_cast<std::uint32_t>(text.size()), line};
       continue;
     }
     key.clear();
