@@ -1,6 +1,7 @@
 #include "quorvane/search.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 
 #include "quorvane/text.h"
@@ -18,6 +19,7 @@ Search::Search(Collation collation, unsigned threads)
 template <typename Load>
 void Search::replaceLines(Load load) {
   flagged_.reset();
+  flaggedNames_.clear();
   pointsSpan_.reset();
   orders_.reset();
   try {
@@ -44,14 +46,19 @@ HitLines Search::listAllLines() const {
 }
 
 std::size_t Search::memoryUsed() const {
-  return spellLines_.memoryUsed() + orders_->memoryUsed() + isHit_.capacity() * sizeof(std::uint64_t);
+  std::size_t names = 0;
+  for (const FlaggedNames& part : flaggedNames_) names += part.bytesHeld();
+  return spellLines_.memoryUsed() + orders_->memoryUsed() + isHit_.capacity() * sizeof(std::uint64_t) + names;
 }
 
 namespace {
 
 // The fewest lines a search hands to a thread of its own: fewer cost more to hand over and wait
-// for than they take to test. A multiple of 64, so that no two threads flag lines in the same word.
+// for than they take to test.
 constexpr std::size_t kLinesPerSearchThread = std::size_t{1} << 15;
+
+// The flagged lines' names are kept while they take at most this share of their lines' text.
+constexpr std::size_t kTextPerNamesByte = 8;
 
 // Where each of `parts` stretches of `count` items starts, the last one ending at `count`;
 // each start but the first is a multiple of `granule`.
@@ -78,13 +85,30 @@ std::size_t Search::searchThreads() const {
   return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, searchWorkers_.threads());
 }
 
-void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first, std::size_t end) {
+// Whole words, so that no two threads flag lines in the same word.
+std::vector<std::size_t> Search::flagWordStarts() const {
+  return partStarts((spellLines_.size() + 63) / 64, searchThreads(), 1);
+}
+
+std::size_t Search::namesRoom(std::size_t firstWord, std::size_t endWord) const {
+  const auto textOffset = [&](std::size_t word) {
+    return word * 64 < spellLines_.size() ? spellLines_.offset(word * 64) : spellLines_.text().size();
+  };
+  return (textOffset(endWord) - textOffset(firstWord)) / kTextPerNamesByte;
+}
+
+void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t firstWord,
+                      std::size_t endWord, FlaggedNames& names) {
+  const std::size_t first = firstWord * 64;
+  const std::size_t end = std::min(endWord * 64, spellLines_.size());
+  names.start(namesRoom(firstWord, endWord));
   const bool anyCategory = !wantedCategories_.empty();
   auto flagIfTheOtherTestsPass = [&](std::size_t i) {
     const std::int32_t points = spellLines_.pointsValue(i);
     const bool pass = (points == -1 || (points >= criteria.lowest && points <= criteria.highest)) &&
                       (!anyCategory || MatchCategory(wantedCategories_, spellLines_.categories(i)));
     isHit_[i / 64] |= std::uint64_t{pass} << (i % 64);
+    if (pass) names.add(spellLines_.name(i));
   };
   if (nameFilter.empty()) {
     for (std::size_t i = first; i < end; ++i) flagIfTheOtherTestsPass(i);
@@ -144,6 +168,8 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const std::size_t parts = searchThreads();
 
   const bool narrowing = narrowsFlagged(criteria, nameFilter);
+  // Under the same name filter as well every flagged line stays flagged.
+  const bool unflagging = narrowing && nameFilter != flagged_->nameFilter;
   // A search that narrows the last one keeps some of its hits: in the same order, in theirs.
   const std::optional<LineNumbers> listedBefore =
       narrowing && flagged_->listed && flagged_->listed->order == criteria.order
@@ -151,17 +177,22 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
           : std::nullopt;
   // While they are worked out, the flags are no search's.
   flagged_.reset();
+  const std::vector<std::size_t> wordStarts = flagWordStarts();
+  flaggedNames_.resize(parts);
   if (narrowing) {
-    const std::vector<std::size_t> wordStarts = partStarts(isHit_.size(), parts, 1);
-    searchWorkers_.run(
-        parts, [&](std::size_t part) { unflagNamesWithout(nameFilter, wordStarts[part], wordStarts[part + 1]); });
+    if (unflagging) {
+      searchWorkers_.run(parts, [&](std::size_t part) {
+        unflagNamesWithout(nameFilter, wordStarts[part], wordStarts[part + 1], flaggedNames_[part]);
+      });
+    }
   } else if (everyLinePasses(criteria, nameFilter)) {
     flagEveryLine();
+    for (FlaggedNames& names : flaggedNames_) names.letGo();
   } else {
     isHit_.assign((spellLines_.size() + 63) / 64, 0);
-    const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 64);
-    searchWorkers_.run(
-        parts, [&](std::size_t part) { flagHits(criteria, nameFilter, lineStarts[part], lineStarts[part + 1]); });
+    searchWorkers_.run(parts, [&](std::size_t part) {
+      flagHits(criteria, nameFilter, wordStarts[part], wordStarts[part + 1], flaggedNames_[part]);
+    });
   }
   flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_, std::nullopt};
   HitLines found = listFlagged(criteria.order, listedBefore);
@@ -177,28 +208,39 @@ HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumber
   }
   const std::uint32_t* const candidates = listedBefore ? listedBefore->data() : ordered.data();
   const std::size_t parts = searchThreads();
-  // One pass over the candidates: each stretch's hits are gathered apart, then put together. Storage
-  // for a whole stretch is set aside, but only what its hits fill is ever touched.
+  // Two passes over the candidates, a stretch a thread. The first looks up which are hits, from all
+  // over the flags, and notes it in order beside the candidates, counting each stretch's hits; the
+  // second reads the notes in order and writes the hits where those of the stretches before end.
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
-  const std::vector<std::size_t> orderStarts =
-      partStarts(listedBefore ? listedBefore->size() : ordered.size(), parts, 1);
-  std::vector<std::unique_ptr<std::uint32_t[]>> partHits(parts);
+  const std::size_t candidateCount = listedBefore ? listedBefore->size() : ordered.size();
+  const std::vector<std::size_t> orderStarts = partStarts(candidateCount, parts, 64);
+  std::vector<std::uint64_t> candidateIsHit((candidateCount + 63) / 64);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
   searchWorkers_.run(parts, [&](std::size_t part) {
-    partHits[part] = std::make_unique_for_overwrite<std::uint32_t[]>(orderStarts[part + 1] - orderStarts[part]);
-    std::uint32_t* out = partHits[part].get();
-    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; ++k) {
-      if (isHit(candidates[k])) *out++ = candidates[k];
+    std::size_t hits = 0;
+    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; k += 64) {
+      const std::size_t count = std::min<std::size_t>(64, orderStarts[part + 1] - k);
+      // The flags the next candidates look up are fetched while these are looked up.
+      for (std::size_t next = k + 64; next < std::min(k + 128, orderStarts[part + 1]); ++next) {
+        __builtin_prefetch(&isHit_[candidates[next] / 64]);
+      }
+      std::uint64_t word = 0;
+      for (std::size_t bit = 0; bit < count; ++bit) word |= std::uint64_t{isHit(candidates[k + bit])} << bit;
+      candidateIsHit[k / 64] = word;
+      hits += static_cast<std::size_t>(std::popcount(word));
     }
-    hitsBefore[part + 1] = static_cast<std::size_t>(out - partHits[part].get());
+    hitsBefore[part + 1] = hits;
   });
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
 
   HitLines found{LineNumbers::uninitialised(hitsBefore.back()), sortOrder};
   searchWorkers_.run(parts, [&](std::size_t part) {
-    std::copy(partHits[part].get(), partHits[part].get() + (hitsBefore[part + 1] - hitsBefore[part]),
-              found.lines.writable() + hitsBefore[part]);
-    partHits[part].reset();
+    std::uint32_t* out = found.lines.writable() + hitsBefore[part];
+    for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; k += 64) {
+      for (std::uint64_t left = candidateIsHit[k / 64]; left != 0; left &= left - 1) {
+        *out++ = candidates[k + static_cast<std::size_t>(std::countr_zero(left))];
+      }
+    }
   });
   return found;
 }

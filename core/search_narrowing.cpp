@@ -1,27 +1,12 @@
 // A search that can only keep some of the last search's hits tests only their names.
 
 #include <bit>
+#include <span>
 
 #include "quorvane/search.h"
 #include "quorvane/text.h"
 
 namespace quorvane {
-namespace {
-
-// Whether the short `name`, read with A-Z as a-z, holds the lowercased, non-empty `filter`: a
-// start at a time, which for a name beats setting up a scan of blocks.
-bool nameHolds(std::string_view name, std::string_view filter) {
-  if (filter.size() > name.size()) return false;
-  for (std::size_t at = 0; at <= name.size() - filter.size(); ++at) {
-    if (scan_detail::lowered(name[at]) == filter[0] &&
-        scan_detail::sameLowered(name.data() + at + 1, filter.data() + 1, filter.size() - 1)) {
-      return true;
-    }
-  }
-  return false;
-}
-
-}  // namespace
 
 bool Search::narrowsFlagged(const SearchCriteria& criteria, std::string_view nameFilter) const {
   return flagged_ && nameFilter.find(flagged_->nameFilter) != std::string_view::npos &&
@@ -29,7 +14,14 @@ bool Search::narrowsFlagged(const SearchCriteria& criteria, std::string_view nam
          wantedCategories_ == flagged_->wanted;
 }
 
-void Search::unflagNamesWithout(std::string_view nameFilter, std::size_t firstWord, std::size_t endWord) {
+void Search::unflagNamesWithout(std::string_view nameFilter, std::size_t firstWord, std::size_t endWord,
+                                FlaggedNames& names) {
+  if (names.kept()) {
+    names.keepHolding(nameFilter, std::span(isHit_).subspan(firstWord, endWord - firstWord));
+    return;
+  }
+  names.start(namesRoom(firstWord, endWord));
+  const char* const textEnd = spellLines_.text().data() + spellLines_.text().size();
   // The flagged lines lie scattered over the text: their names are fetched a few words ahead of
   // their tests, so that the fetches overlap.
   constexpr std::size_t kWordsAhead = 2;
@@ -47,10 +39,12 @@ void Search::unflagNamesWithout(std::string_view nameFilter, std::size_t firstWo
     fetchNames(word + kWordsAhead);
     std::uint64_t kept = 0;
     flaggedLinesOf(word, [&](std::size_t line) {
-      const bool holds = nameFilter.empty() || nameHolds(spellLines_.name(line), nameFilter);
+      const std::string_view name = spellLines_.name(line);
+      const bool holds = holdsLowered(name, nameFilter, textEnd);
       kept |= std::uint64_t{holds} << (line % 64);
+      if (holds) names.add(name);
     });
-    isHit_[word] = kept;
+    if (isHit_[word] != kept) isHit_[word] = kept;
   }
 }
 

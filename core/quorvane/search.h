@@ -11,6 +11,7 @@
 
 #include "quorvane/categories.h"
 #include "quorvane/collation.h"
+#include "quorvane/flagged_names.h"
 #include "quorvane/hit_lines.h"
 #include "quorvane/line_orders.h"
 #include "quorvane/search_criteria.h"
@@ -60,10 +61,11 @@ class Search {
   // when the load ends part-way with an error.
   template <typename Load>
   void replaceLines(Load load);
-  // Flags the lines in [first, end) that pass every test: with a name filter, only the lines
-  // where one scan of their text, read with A-Z as a-z, finds it inside the name are tested
-  // further.
-  void flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t first, std::size_t end);
+  // Flags the lines of words [firstWord, endWord) of isHit_ that pass every test, and keeps
+  // their names in `names` where they fit: with a name filter, only the lines where one scan of
+  // their text, read with A-Z as a-z, finds it inside the name are tested further.
+  void flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t firstWord, std::size_t endWord,
+                FlaggedNames& names);
   // Whether every loaded line passes the criteria: no name filter, no wanted categories and
   // bounds that hold the points of every line that has any.
   bool everyLinePasses(const SearchCriteria& criteria, std::string_view nameFilter);
@@ -81,6 +83,11 @@ class Search {
   bool flagsEveryLine() const;
   // How many threads a search of the loaded lines is split over.
   std::size_t searchThreads() const;
+  // Where each stretch of isHit_'s words that a thread flags starts, the last one ending at its end.
+  std::vector<std::size_t> flagWordStarts() const;
+  // The room for the names of the flagged lines of words [firstWord, endWord) of isHit_: an
+  // eighth of those lines' text.
+  std::size_t namesRoom(std::size_t firstWord, std::size_t endWord) const;
 
   // What the flags in isHit_ were found for, kept while they hold a whole search's flags.
   struct Flagged {
@@ -95,8 +102,9 @@ class Search {
   // filter holds the flagged one, so every line whose name holds it is flagged already.
   bool narrowsFlagged(const SearchCriteria& criteria, std::string_view nameFilter) const;
   // Unflags the flagged lines of words [firstWord, endWord) of isHit_ whose names do not hold
-  // `nameFilter`.
-  void unflagNamesWithout(std::string_view nameFilter, std::size_t firstWord, std::size_t endWord);
+  // the non-empty `nameFilter`, reading the names from `names` where they are kept there, and
+  // keeping the names of the lines left flagged in it where they fit.
+  void unflagNamesWithout(std::string_view nameFilter, std::size_t firstWord, std::size_t endWord, FlaggedNames& names);
 
   Collation collation_;
   unsigned threads_;
@@ -106,6 +114,9 @@ class Search {
   WorkerPool searchWorkers_;
   WantedCategories wantedCategories_;
   std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
+  // The flagged lines' names, a stretch of flagWordStarts() at a time; only for whole searches'
+  // flags, as flagged_ says.
+  std::vector<FlaggedNames> flaggedNames_;
   std::optional<Flagged> flagged_;
   std::optional<PointsSpan> pointsSpan_;  // of the loaded lines, worked out when first needed
 };

@@ -37,7 +37,33 @@ inline __m128i loweredBlock(__m128i bytes) {
   const __m128i upper = _mm_cmplt_epi8(moved, _mm_set1_epi8(static_cast<char>(0x80 + 26)));
   return _mm_or_si128(bytes, _mm_and_si128(upper, _mm_set1_epi8('a' - 'A')));
 }
+
+// Sixteen starts at a time, the starts in a text where a lowercased needle's first and last bytes
+// both match the text read lowered: the candidates, which are then compared in full.
+class NeedleEnds {
+ public:
+  explicit NeedleEnds(std::string_view needle)
+      : first_(_mm_set1_epi8(needle.front())), last_(_mm_set1_epi8(needle.back())), lastAt_(needle.size() - 1) {}
+
+  // A bit for each of the sixteen starts from `at`, which reads the needle's size plus 15 bytes.
+  unsigned candidatesAt(const char* at) const {
+    const __m128i atFirst = loweredBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+    const __m128i atLast = loweredBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + lastAt_)));
+    return static_cast<unsigned>(
+        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first_), _mm_cmpeq_epi8(atLast, last_))));
+  }
+
+ private:
+  __m128i first_;
+  __m128i last_;
+  std::size_t lastAt_;
+};
 #endif
+
+// Whether a candidate at `at`, whose first and last bytes match, matches the needle in full.
+inline bool candidateMatches(const char* at, std::string_view needle) {
+  return needle.size() <= 2 || sameLowered(at + 1, needle.data() + 1, needle.size() - 2);
+}
 
 }  // namespace scan_detail
 
@@ -53,22 +79,14 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
   std::size_t start = 0;
 #if defined(__SSE2__)
   constexpr std::size_t kBlock = 32;
-  const __m128i first = _mm_set1_epi8(needle.front());
-  const __m128i last = _mm_set1_epi8(needle.back());
-  auto candidatesAt = [&](std::size_t at) {
-    const __m128i atFirst = scan_detail::loweredBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at)));
-    const __m128i atLast =
-        scan_detail::loweredBlock(_mm_loadu_si128(reinterpret_cast<const __m128i*>(data + at + length - 1)));
-    return static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first), _mm_cmpeq_epi8(atLast, last))));
-  };
+  const scan_detail::NeedleEnds ends(needle);
   while (start + kBlock <= lastStart + 1) {
     // A match sends the scan on from where onMatch says; otherwise it goes on with the next block.
     std::size_t next = start + kBlock;
-    for (auto candidates = candidatesAt(start) | std::uint32_t{candidatesAt(start + 16)} << 16; candidates != 0;
-         candidates &= candidates - 1) {
+    for (auto candidates = ends.candidatesAt(data + start) | std::uint32_t{ends.candidatesAt(data + start + 16)} << 16;
+         candidates != 0; candidates &= candidates - 1) {
       const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(candidates));
-      if (length == 1 || scan_detail::sameLowered(data + at + 1, needle.data() + 1, length - 2)) {
+      if (scan_detail::candidateMatches(data + at, needle)) {
         next = onMatch(at);
         break;
       }
@@ -83,6 +101,35 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
       ++start;
     }
   }
+}
+
+inline bool holdsLowered(std::string_view text, std::string_view needle, const char* readableEnd) {
+  const std::size_t length = needle.size();
+  if (length > text.size()) return false;
+  const std::size_t starts = text.size() - length + 1;
+  const char* const data = text.data();
+#if defined(__SSE2__)
+  const std::size_t blockedStarts = (starts + 15) / 16 * 16;
+  if (static_cast<std::size_t>(readableEnd - data) >= blockedStarts + length - 1) {
+    const scan_detail::NeedleEnds ends(needle);
+    for (std::size_t at = 0; at < starts; at += 16) {
+      unsigned candidates = ends.candidatesAt(data + at);
+      if (starts - at < 16) candidates &= (1u << (starts - at)) - 1;
+      for (; candidates != 0; candidates &= candidates - 1) {
+        if (scan_detail::candidateMatches(data + at + static_cast<std::size_t>(__builtin_ctz(candidates)), needle)) {
+          return true;
+        }
+      }
+    }
+    return false;
+  }
+#else
+  (void)readableEnd;
+#endif
+  for (std::size_t at = 0; at < starts; ++at) {
+    if (scan_detail::sameLowered(data + at, needle.data(), length)) return true;
+  }
+  return false;
 }
 
 inline std::size_t findLowercased(std::string_view text, std::string_view needle, std::size_t from) {

@@ -115,5 +115,29 @@ TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
   EXPECT_GE(stepsWithHits, steps.size() * 4 / 5);
 }
 
+// Enough lines for a search to be split over threads: in the first half nearly every name holds
+// "fir", more names than a stretch keeps, in the second half few do. Each letter typed drops some
+// hits of both halves.
+TEST(SearchNarrowing, OverThreadsFindsWhatAFreshSearchFinds) {
+  const std::vector<std::string> names = {"Fire", "Fir Ball", "Firmament", "Wildfire", "Fir", "FIRE BOLT", "fiery"};
+  std::string file;
+  for (int line = 0; line < 300'000; ++line) {
+    const bool many = line < 150'000 ? line % 5 != 0 : line % 23 == 0;
+    file += (many ? names[static_cast<std::size_t>(line) % names.size()] : "Rest") + std::to_string(line % 11) + "," +
+            std::to_string(line % 40) + ",Co\n";
+  }
+  Search search{Collation(""), 7};
+  search.loadBytes(file);
+  Search fresh{Collation(""), 7};
+  SearchCriteria criteria;
+  criteria.highest = 30;
+  for (const std::u16string typed : {u"f", u"fi", u"fir", u"fire", u"fire ", u"fire b", u"fire", u"FIRE"}) {
+    criteria.name = typed;
+    const HitLines found = search.RunSearch(criteria);
+    fresh.loadBytes(file);
+    ASSERT_EQ(found.lines, fresh.RunSearch(criteria).lines) << "for " << std::string(typed.begin(), typed.end());
+  }
+}
+
 }  // namespace
 }  // namespace quorvane
