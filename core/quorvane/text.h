@@ -26,7 +26,7 @@ template <typename OnMatch>
 void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatch);
 
 // Whether the short `text`, such as a name, read with A-Z as a-z holds the lowercased, non-empty
-// `needle`: sixteen starts at a time where the bytes that reads, which may run past the text up to
+// `needle`: thirty-two starts at a time where the bytes that reads, which may run past the text up to
 // `readableEnd`, are there, else a start at a time.
 inline bool holdsLowered(std::string_view text, std::string_view needle, const char* readableEnd);
 

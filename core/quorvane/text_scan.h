@@ -52,6 +52,10 @@ class NeedleEnds {
     return static_cast<unsigned>(
         _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(atFirst, first_), _mm_cmpeq_epi8(atLast, last_))));
   }
+  // The same for the thirty-two starts from `at`.
+  std::uint32_t candidates32At(const char* at) const {
+    return candidatesAt(at) | std::uint32_t{candidatesAt(at + 16)} << 16;
+  }
 
  private:
   __m128i first_;
@@ -83,8 +87,7 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
   while (start + kBlock <= lastStart + 1) {
     // A match sends the scan on from where onMatch says; otherwise it goes on with the next block.
     std::size_t next = start + kBlock;
-    for (auto candidates = ends.candidatesAt(data + start) | std::uint32_t{ends.candidatesAt(data + start + 16)} << 16;
-         candidates != 0; candidates &= candidates - 1) {
+    for (std::uint32_t candidates = ends.candidates32At(data + start); candidates != 0; candidates &= candidates - 1) {
       const std::size_t at = start + static_cast<std::size_t>(__builtin_ctz(candidates));
       if (scan_detail::candidateMatches(data + at, needle)) {
         next = onMatch(at);
@@ -109,12 +112,12 @@ inline bool holdsLowered(std::string_view text, std::string_view needle, const c
   const std::size_t starts = text.size() - length + 1;
   const char* const data = text.data();
 #if defined(__SSE2__)
-  const std::size_t blockedStarts = (starts + 15) / 16 * 16;
+  const std::size_t blockedStarts = (starts + 31) / 32 * 32;
   if (static_cast<std::size_t>(readableEnd - data) >= blockedStarts + length - 1) {
     const scan_detail::NeedleEnds ends(needle);
-    for (std::size_t at = 0; at < starts; at += 16) {
-      unsigned candidates = ends.candidatesAt(data + at);
-      if (starts - at < 16) candidates &= (1u << (starts - at)) - 1;
+    for (std::size_t at = 0; at < starts; at += 32) {
+      std::uint32_t candidates = ends.candidates32At(data + at);
+      if (starts - at < 32) candidates &= (std::uint32_t{1} << (starts - at)) - 1;
       for (; candidates != 0; candidates &= candidates - 1) {
         if (scan_detail::candidateMatches(data + at + static_cast<std::size_t>(__builtin_ctz(candidates)), needle)) {
           return true;
