@@ -48,12 +48,27 @@ class FlagWalk {
   std::uint64_t kept_ = 0;  // the current word's flags walked and kept
 };
 
+// Writes `name` after its size at `at`, which lies at or before where `name` is, and says where
+// the entry ends.
+char* writeEntry(char* at, std::string_view name) {
+  if (name.size() < kLongName) {
+    *at++ = static_cast<char>(name.size());
+  } else {
+    const auto size = static_cast<std::uint32_t>(name.size());
+    *at++ = static_cast<char>(kLongName);
+    std::memcpy(at, &size, sizeof size);
+    at += sizeof size;
+  }
+  if (at != name.data()) std::memmove(at, name.data(), name.size());
+  return at + name.size();
+}
+
 }  // namespace
 
 // The room is set aside at once, so that the names never move as they grow.
-void FlaggedNames::add(std::string_view name) {
+void FlaggedNames::add(std::string_view nameFromMatch) {
   if (!kept_) return;
-  const std::size_t entry = sizeBytes(name.size()) + name.size();
+  const std::size_t entry = sizeBytes(nameFromMatch.size()) + nameFromMatch.size();
   if (entry > room_ - names_.size()) {
     letGo();
     return;
@@ -64,18 +79,12 @@ void FlaggedNames::add(std::string_view name) {
     letGo();
     return;
   }
-  if (name.size() < kLongName) {
-    names_.push_back(static_cast<char>(name.size()));
-  } else {
-    const auto size = static_cast<std::uint32_t>(name.size());
-    names_.push_back(static_cast<char>(kLongName));
-    names_.append(reinterpret_cast<const char*>(&size), sizeof size);
-  }
-  names_.append(name);
+  names_.resize(names_.size() + entry);
+  writeEntry(names_.data() + names_.size() - entry, nameFromMatch);
 }
 
-// The kept names are moved down over those let go, so the names read are always past the names
-// written.
+// Each kept name is moved down over those let go, from where the filter matches it, so what is
+// read always lies past what is written.
 void FlaggedNames::keepHolding(std::string_view filter, std::span<std::uint64_t> flags) {
   FlagWalk walk(flags);
   const char* const end = names_.data() + names_.size();
@@ -90,12 +99,10 @@ void FlaggedNames::keepHolding(std::string_view filter, std::span<std::uint64_t>
       size = longSize;
       header += sizeof longSize;
     }
-    const bool holds = holdsLowered(std::string_view(read + header, size), filter, end);
-    walk.next(holds);
-    if (holds) {
-      if (write != read) std::memmove(write, read, header + size);
-      write += header + size;
-    }
+    const std::string_view name(read + header, size);
+    const std::size_t match = findLowercasedShort(name, filter, end);
+    walk.next(match != std::string_view::npos);
+    if (match != std::string_view::npos) write = writeEntry(write, name.substr(match));
     read += header + size;
   }
   walk.finish();

@@ -103,15 +103,16 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
   const std::size_t end = std::min(endWord * 64, spellLines_.size());
   names.start(namesRoom(firstWord, endWord));
   const bool anyCategory = !wantedCategories_.empty();
-  auto flagIfTheOtherTestsPass = [&](std::size_t i) {
+  // `nameFrom` is where the name filter first matches the line's name.
+  auto flagIfTheOtherTestsPass = [&](std::size_t i, std::size_t nameFrom) {
     const std::int32_t points = spellLines_.pointsValue(i);
     const bool pass = (points == -1 || (points >= criteria.lowest && points <= criteria.highest)) &&
                       (!anyCategory || MatchCategory(wantedCategories_, spellLines_.categories(i)));
     isHit_[i / 64] |= std::uint64_t{pass} << (i % 64);
-    if (pass) names.add(spellLines_.name(i));
+    if (pass) names.add(spellLines_.name(i).substr(nameFrom));
   };
   if (nameFilter.empty()) {
-    for (std::size_t i = first; i < end; ++i) flagIfTheOtherTestsPass(i);
+    for (std::size_t i = first; i < end; ++i) flagIfTheOtherTestsPass(i, 0);
     return;
   }
 
@@ -126,7 +127,7 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
     const std::size_t at = textStart + local;
     line = spellLines_.lineAt(at, line);
     const std::size_t start = spellLines_.offset(line);
-    if (at + nameFilter.size() <= start + spellLines_.name(line).size()) flagIfTheOtherTestsPass(line);
+    if (at + nameFilter.size() <= start + spellLines_.name(line).size()) flagIfTheOtherTestsPass(line, at - start);
     return start + spellLines_.line(line++).size() - textStart;
   });
 }
@@ -170,6 +171,7 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const bool narrowing = narrowsFlagged(criteria, nameFilter);
   // Under the same name filter as well every flagged line stays flagged.
   const bool unflagging = narrowing && nameFilter != flagged_->nameFilter;
+  const bool typedOn = narrowing && nameFilter.starts_with(flagged_->nameFilter);
   // A search that narrows the last one keeps some of its hits: in the same order, in theirs.
   const std::optional<LineNumbers> listedBefore =
       narrowing && flagged_->listed && flagged_->listed->order == criteria.order
@@ -182,7 +184,7 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   if (narrowing) {
     if (unflagging) {
       searchWorkers_.run(parts, [&](std::size_t part) {
-        unflagNamesWithout(nameFilter, wordStarts[part], wordStarts[part + 1], flaggedNames_[part]);
+        unflagNamesWithout(nameFilter, typedOn, wordStarts[part], wordStarts[part + 1], flaggedNames_[part]);
       });
     }
   } else if (everyLinePasses(criteria, nameFilter)) {

@@ -14,9 +14,9 @@ bool Search::narrowsFlagged(const SearchCriteria& criteria, std::string_view nam
          wantedCategories_ == flagged_->wanted;
 }
 
-void Search::unflagNamesWithout(std::string_view nameFilter, std::size_t firstWord, std::size_t endWord,
+void Search::unflagNamesWithout(std::string_view nameFilter, bool typedOn, std::size_t firstWord, std::size_t endWord,
                                 FlaggedNames& names) {
-  if (names.kept()) {
+  if (names.kept() && typedOn) {
     names.keepHolding(nameFilter, std::span(isHit_).subspan(firstWord, endWord - firstWord));
     return;
   }
@@ -40,9 +40,9 @@ void Search::unflagNamesWithout(std::string_view nameFilter, std::size_t firstWo
     std::uint64_t kept = 0;
     flaggedLinesOf(word, [&](std::size_t line) {
       const std::string_view name = spellLines_.name(line);
-      const bool holds = holdsLowered(name, nameFilter, textEnd);
-      kept |= std::uint64_t{holds} << (line % 64);
-      if (holds) names.add(name);
+      const std::size_t match = findLowercasedShort(name, nameFilter, textEnd);
+      kept |= std::uint64_t{match != std::string_view::npos} << (line % 64);
+      if (match != std::string_view::npos) names.add(name.substr(match));
     });
     if (isHit_[word] != kept) isHit_[word] = kept;
   }

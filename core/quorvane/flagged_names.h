@@ -9,10 +9,11 @@
 namespace quorvane {
 
 // The names of the lines flagged in a stretch of a search's flags, one bit a line, in file order,
-// each after its size. They are kept only while they take at most the room they were given: a
-// search that narrows the last one then reads them in one sweep, where it would otherwise fetch
-// each name from all over the loaded text. Each stretch's names are kept by the thread that flags
-// it, in a cache line of their own.
+// each after its size, and each from where the search's name filter first matches it on: a
+// filter that starts with that one can only match there or later. They are kept only while they
+// take at most the room they were given: a search that narrows the last one by typing on then
+// reads them in one sweep, where it would otherwise fetch each name from all over the loaded
+// text. Each stretch's names are kept by the thread that flags it, in a cache line of their own.
 class alignas(64) FlaggedNames {
  public:
   bool kept() const { return kept_; }
@@ -28,12 +29,13 @@ class alignas(64) FlaggedNames {
     names_.clear();
     kept_ = false;
   }
-  // Adds the name of the next flagged line. Names that outgrow their room, or find no memory for
-  // it, are let go.
-  void add(std::string_view name);
+  // Adds the name of the next flagged line, from where the filter first matches it. Names that
+  // outgrow their room, or find no memory for it, are let go.
+  void add(std::string_view nameFromMatch);
 
   // Unflags, in `flags`, which hold a flag for each name kept, the lines whose names do not hold
-  // the lowercased, non-empty `filter` read with A-Z as a-z, and lets their names go.
+  // the lowercased, non-empty `filter` read with A-Z as a-z, which starts with the filter the
+  // names were kept for; lets their names go and keeps the others from where `filter` matches.
   void keepHolding(std::string_view filter, std::span<std::uint64_t> flags);
 
   std::size_t bytesHeld() const { return names_.capacity(); }

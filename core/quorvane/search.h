@@ -102,9 +102,11 @@ class Search {
   // filter holds the flagged one, so every line whose name holds it is flagged already.
   bool narrowsFlagged(const SearchCriteria& criteria, std::string_view nameFilter) const;
   // Unflags the flagged lines of words [firstWord, endWord) of isHit_ whose names do not hold
-  // the non-empty `nameFilter`, reading the names from `names` where they are kept there, and
-  // keeping the names of the lines left flagged in it where they fit.
-  void unflagNamesWithout(std::string_view nameFilter, std::size_t firstWord, std::size_t endWord, FlaggedNames& names);
+  // the non-empty `nameFilter`, and keeps the names of the lines left flagged in `names` where
+  // they fit. The names are read from `names` where they are kept there and the filter is
+  // `typedOn`: it starts with the one they were kept for.
+  void unflagNamesWithout(std::string_view nameFilter, bool typedOn, std::size_t firstWord, std::size_t endWord,
+                          FlaggedNames& names);
 
   Collation collation_;
   unsigned threads_;

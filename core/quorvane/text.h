@@ -25,10 +25,10 @@ std::string lowercase(std::string_view text);
 template <typename OnMatch>
 void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatch);
 
-// Whether the short `text`, such as a name, read with A-Z as a-z holds the lowercased, non-empty
-// `needle`: thirty-two starts at a time where the bytes that reads, which may run past the text up to
-// `readableEnd`, are there, else a start at a time.
-inline bool holdsLowered(std::string_view text, std::string_view needle, const char* readableEnd);
+// Where the lowercased, non-empty `needle` first occurs in the short `text`, such as a name, read
+// with A-Z as a-z; npos when it does not. Thirty-two starts at a time where the bytes that reads,
+// which may run past the text up to `readableEnd`, are there, else a start at a time.
+inline std::size_t findLowercasedShort(std::string_view text, std::string_view needle, const char* readableEnd);
 
 // Where the lowercased `needle` first occurs in `text` read with A-Z as a-z, at or after `from`;
 // npos when it does not.

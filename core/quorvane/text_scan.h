@@ -106,9 +106,9 @@ void forEachMatch(std::string_view text, std::string_view needle, OnMatch onMatc
   }
 }
 
-inline bool holdsLowered(std::string_view text, std::string_view needle, const char* readableEnd) {
+inline std::size_t findLowercasedShort(std::string_view text, std::string_view needle, const char* readableEnd) {
   const std::size_t length = needle.size();
-  if (length > text.size()) return false;
+  if (length > text.size()) return std::string_view::npos;
   const std::size_t starts = text.size() - length + 1;
   const char* const data = text.data();
 #if defined(__SSE2__)
@@ -119,20 +119,19 @@ inline bool holdsLowered(std::string_view text, std::string_view needle, const c
       std::uint32_t candidates = ends.candidates32At(data + at);
       if (starts - at < 32) candidates &= (std::uint32_t{1} << (starts - at)) - 1;
       for (; candidates != 0; candidates &= candidates - 1) {
-        if (scan_detail::candidateMatches(data + at + static_cast<std::size_t>(__builtin_ctz(candidates)), needle)) {
-          return true;
-        }
+        const std::size_t start = at + static_cast<std::size_t>(__builtin_ctz(candidates));
+        if (scan_detail::candidateMatches(data + start, needle)) return start;
       }
     }
-    return false;
+    return std::string_view::npos;
   }
 #else
   (void)readableEnd;
 #endif
   for (std::size_t at = 0; at < starts; ++at) {
-    if (scan_detail::sameLowered(data + at, needle.data(), length)) return true;
+    if (scan_detail::sameLowered(data + at, needle.data(), length)) return at;
   }
-  return false;
+  return std::string_view::npos;
 }
 
 inline std::size_t findLowercased(std::string_view text, std::string_view needle, std::size_t from) {

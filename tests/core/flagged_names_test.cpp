@@ -33,7 +33,7 @@ Flagged flaggedLines() {
                                           "wildfire",
                                           "Fi re",
                                           "ball",
-                                          "Ice Fir"};
+                                          "Fi Fur"};
   Flagged flagged;
   flagged.flags.assign(5, 0);
   flagged.flags[2] = ~std::uint64_t{0};
@@ -53,12 +53,13 @@ FlaggedNames kept(const std::vector<std::string>& names, std::size_t room = 1 <<
   return kept;
 }
 
-// Each filter narrows what the one before it kept, as a user typing on does.
+// Each filter narrows what the one before it kept, as a user typing on does, from names kept
+// whole, as for no filter.
 TEST(FlaggedNames, KeepOnlyTheLinesWhoseNamesHoldEachFilterInTurn) {
   Flagged flagged = flaggedLines();
   FlaggedNames names = kept(flagged.names);
   ASSERT_TRUE(names.kept());
-  for (const std::string filter : {"i", "ir", "ire", "fire", "fireb", "firebal", "x"}) {
+  for (const std::string filter : {"f", "fi", "fir", "fire", "fireb", "firebal", "firebalx"}) {
     names.keepHolding(filter, flagged.flags);
     Flagged expected;
     expected.flags.assign(flagged.flags.size(), 0);

@@ -117,7 +117,7 @@ TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
 
 // Enough lines for a search to be split over threads: in the first half nearly every name holds
 // "fir", more names than a stretch keeps, in the second half few do. Each letter typed drops some
-// hits of both halves.
+// hits of both halves; the last is typed in front.
 TEST(SearchNarrowing, OverThreadsFindsWhatAFreshSearchFinds) {
   const std::vector<std::string> names = {"Fire", "Fir Ball", "Firmament", "Wildfire", "Fir", "FIRE BOLT", "fiery"};
   std::string file;
@@ -131,7 +131,7 @@ TEST(SearchNarrowing, OverThreadsFindsWhatAFreshSearchFinds) {
   Search fresh{Collation(""), 7};
   SearchCriteria criteria;
   criteria.highest = 30;
-  for (const std::u16string typed : {u"f", u"fi", u"fir", u"fire", u"fire ", u"fire b", u"fire", u"FIRE"}) {
+  for (const std::u16string typed : {u"f", u"fi", u"fir", u"fire", u"fire ", u"fire b", u"fire", u"FIRE", u"dfire"}) {
     criteria.name = typed;
     const HitLines found = search.RunSearch(criteria);
     fresh.loadBytes(file);
