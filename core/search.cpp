@@ -53,9 +53,12 @@ std::size_t Search::memoryUsed() const {
 
 namespace {
 
-// The fewest lines a search hands to a thread of its own: fewer cost more to hand over and wait
-// for than they take to test.
-constexpr std::size_t kLinesPerSearchThread = std::size_t{1} << 15;
+// The fewest lines a search hands out as a piece: fewer cost more to hand over and wait for than
+// they take to test.
+constexpr std::size_t kLinesPerSearchPiece = std::size_t{1} << 15;
+// A search is split into a few pieces a thread, so that threads that are done early, with their
+// data closer at hand, take on pieces of those that are not.
+constexpr std::size_t kSearchPiecesPerThread = 4;
 
 // The flagged lines' names are kept while they take at most this share of their lines' text.
 constexpr std::size_t kTextPerNamesByte = 8;
@@ -81,13 +84,14 @@ bool Search::flagsEveryLine() const {
          isHit_.back() == lastFull;
 }
 
-std::size_t Search::searchThreads() const {
-  return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchThread, 1, searchWorkers_.threads());
+std::size_t Search::searchPieces() const {
+  return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchPiece, 1,
+                                 searchWorkers_.threads() * kSearchPiecesPerThread);
 }
 
 // Whole words, so that no two threads flag lines in the same word.
 std::vector<std::size_t> Search::flagWordStarts() const {
-  return partStarts((spellLines_.size() + 63) / 64, searchThreads(), 1);
+  return partStarts((spellLines_.size() + 63) / 64, searchPieces(), 1);
 }
 
 std::size_t Search::namesRoom(std::size_t firstWord, std::size_t endWord) const {
@@ -139,7 +143,7 @@ bool Search::everyLinePasses(const SearchCriteria& criteria, std::string_view na
 }
 
 Search::PointsSpan Search::spanOfPoints() {
-  const std::size_t parts = searchThreads();
+  const std::size_t parts = searchPieces();
   const std::vector<std::size_t> lineStarts = partStarts(spellLines_.size(), parts, 1);
   std::vector<PointsSpan> spans(parts);
   searchWorkers_.run(parts, [&](std::size_t part) {
@@ -166,7 +170,7 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const Encoding encoding = spellLines_.encoding();
   GetCategories(criteria, encoding, wantedCategories_);
   const std::string nameFilter = lowercase(toFileText(criteria.name, encoding));
-  const std::size_t parts = searchThreads();
+  const std::size_t parts = searchPieces();
 
   const bool narrowing = narrowsFlagged(criteria, nameFilter);
   // Under the same name filter as well every flagged line stays flagged.
@@ -209,8 +213,8 @@ HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumber
     if (auto shared = orders_->share(sortOrder)) return {LineNumbers::sharing(std::move(shared)), sortOrder};
   }
   const std::uint32_t* const candidates = listedBefore ? listedBefore->data() : ordered.data();
-  const std::size_t parts = searchThreads();
-  // Two passes over the candidates, a stretch a thread. The first looks up which are hits, from all
+  const std::size_t parts = searchPieces();
+  // Two passes over the candidates, a stretch a piece: the first looks up which are hits, from all
   // over the flags, and notes it in order beside the candidates, counting each stretch's hits; the
   // second reads the notes in order and writes the hits where those of the stretches before end.
   auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };

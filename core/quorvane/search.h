@@ -81,9 +81,9 @@ class Search {
   HitLines listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore);
   // Whether isHit_ flags every loaded line.
   bool flagsEveryLine() const;
-  // How many threads a search of the loaded lines is split over.
-  std::size_t searchThreads() const;
-  // Where each stretch of isHit_'s words that a thread flags starts, the last one ending at its end.
+  // How many pieces a search of the loaded lines is split into, for the search threads to take.
+  std::size_t searchPieces() const;
+  // Where each stretch of isHit_'s words that a piece flags starts, the last one ending at its end.
   std::vector<std::size_t> flagWordStarts() const;
   // The room for the names of the flagged lines of words [firstWord, endWord) of isHit_: an
   // eighth of those lines' text.
