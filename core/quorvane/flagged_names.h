@@ -9,8 +9,8 @@
 namespace quorvane {
 
 // The names of the lines flagged in a stretch of a search's flags, one bit a line, in file order,
-// each after its size, and each from where the search's name filter first matches it on: a
-// filter that starts with that one can only match there or later. They are kept only while they
+// each after its size and from where the search's name filter first matches it: a filter that
+// starts with that one can only match there or later. They are kept only while they
 // take at most the room they were given: a search that narrows the last one by typing on then
 // reads them in one sweep, where it would otherwise fetch each name from all over the loaded
 // text. Each stretch's names are kept by the thread that flags it, in a cache line of their own.

@@ -53,7 +53,7 @@ class Search {
   // where they ran out of memory, and the search works it out again).
   bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
 
-  // Bytes held for the lines, the orders worked out so far and the last search's flags.
+  // Bytes held for the lines, the orders worked out so far and the last search's flags and names.
   std::size_t memoryUsed() const;
 
  private:
