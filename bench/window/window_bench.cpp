@@ -160,11 +160,17 @@ void BM_KeystrokeAll(benchmark::State& state) {
 }
 BENCHMARK(BM_KeystrokeAll)->Apply(lineCounts);
 
-// "fir" becomes "fire", which some of the names hold.
+// "fir" becomes "fire", which every name that holds "fir" holds too.
 void BM_KeystrokeNarrow(benchmark::State& state) {
   timeKeystrokes(state, QStringLiteral("fir"), Qt::Key_E, Qt::Key_Backspace);
 }
 BENCHMARK(BM_KeystrokeNarrow)->Apply(lineCounts);
+
+// "fire" becomes "fireb", which drops about two thirds of the hits.
+void BM_KeystrokeNarrowDropping(benchmark::State& state) {
+  timeKeystrokes(state, QStringLiteral("fire"), Qt::Key_B, Qt::Key_Backspace);
+}
+BENCHMARK(BM_KeystrokeNarrowDropping)->Apply(lineCounts);
 
 // From creating the window, which asks for the file, loads it and fills the results area with
 // every line, to the window shown and painted.
