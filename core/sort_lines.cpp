@@ -362,8 +362,9 @@ void sortStretch(const Stretch& whole, const LineKeys& keys, Looks& looks, std::
   }
 }
 
-// Splits all keyed lines into stretches of at most `most` lines, or that cannot be split: a step
-// of sorting at a time for every stretch larger than that, those of a step taken over the workers.
+// Splits all keyed lines into stretches of at most `most` lines, or whose lines' keys are all
+// alike: a step of sorting at a time for every stretch larger than that, those of a step taken
+// over the workers. Together the stretches hold every line.
 std::vector<Stretch> splitIntoStretches(KeyedLine* first, KeyedLine* last, std::size_t most, const LineKeys& keys,
                                         WorkerPool& workers, const Abandonment& abandoned, std::atomic<bool>& stopped) {
   std::vector<Stretch> done;
@@ -378,7 +379,11 @@ std::vector<Stretch> splitIntoStretches(KeyedLine* first, KeyedLine* last, std::
       sortStep(large[s], keys, looks, [&](const Stretch& part) { parts[s].push_back(part); });
     });
     left.clear();
-    for (const std::vector<Stretch>& ofStretch : parts) left.insert(left.end(), ofStretch.begin(), ofStretch.end());
+    for (std::size_t s = 0; s < large.size(); ++s) {
+      // A step that leaves nothing to sort has sorted its stretch: its lines' keys are all alike.
+      if (parts[s].empty()) done.push_back(large[s]);
+      left.insert(left.end(), parts[s].begin(), parts[s].end());
+    }
   }
   return done;
 }

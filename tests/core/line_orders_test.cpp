@@ -57,16 +57,31 @@ std::string manyTies() {
   return file;
 }
 
+// More lines alike than any stretch of the work holds, whose keys end the same at once (empty
+// lines) or only past a few heads (a long name), among a few others.
+std::string manyAlike() {
+  std::string file;
+  for (int i = 0; i < 6'000; ++i) {
+    file += i % 3 == 0   ? "\n"
+            : i % 3 == 1 ? "Summon Greater Elemental of the Deep Sea,12,Su\n"
+                         : "Fire " + std::to_string(i) + "\n";
+  }
+  return file;
+}
+
 TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
-  SpellLines lines;
-  lines.loadBytes(manyTies());
   const Collation collation("");
   const Abandonment abandoned = [](SortStage) { return false; };
-  for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
-    const std::vector<std::uint32_t> expected = comparedOrder(lines, order, collation);
-    for (const std::size_t threads : {1, 3, 8}) {
-      EXPECT_EQ(sortLines(lines, order, collation, threads, abandoned), expected)
-          << (order == SortOrder::Points ? "points order, " : "alphabetical order, ") << threads << " threads";
+  for (const auto& [what, file] : {std::pair{"many ties", manyTies()}, std::pair{"many alike", manyAlike()}}) {
+    SpellLines lines;
+    lines.loadBytes(file);
+    for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+      const std::vector<std::uint32_t> expected = comparedOrder(lines, order, collation);
+      for (const std::size_t threads : {1, 3, 8}) {
+        EXPECT_EQ(sortLines(lines, order, collation, threads, abandoned), expected)
+            << what << ", " << (order == SortOrder::Points ? "points order, " : "alphabetical order, ") << threads
+            << " threads";
+      }
     }
   }
 }
