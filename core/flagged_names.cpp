@@ -15,8 +15,7 @@ constexpr std::size_t kLongName = 0xFF;
 std::size_t sizeBytes(std::size_t nameSize) { return nameSize < kLongName ? 1 : 1 + sizeof(std::uint32_t); }
 
 // Walks the flagged lines of a stretch of flags in order, keeping or dropping each, and writes
-// each word back with only its kept flags once the walk has left it. A word that keeps all its
-// flags is left as it is: unwritten, it stays in every processor's cache that holds it.
+// each word back with only its kept flags once the walk has left it.
 class FlagWalk {
  public:
   explicit FlagWalk(std::span<std::uint64_t> flags) : flags_(flags), left_(flags.empty() ? 0 : flags.front()) {}
@@ -24,8 +23,7 @@ class FlagWalk {
   // Keeps or drops the next flagged line.
   void next(bool keep) {
     while (left_ == 0) {
-      writeBack();
-      ++word_;
+      flags_[word_++] = kept_;
       kept_ = 0;
       left_ = flags_[word_];
     }
@@ -34,14 +32,10 @@ class FlagWalk {
   }
   // Writes back the word the walk is in, once every flagged line is walked.
   void finish() {
-    if (word_ < flags_.size()) writeBack();
+    if (word_ < flags_.size()) flags_[word_] = kept_;
   }
 
  private:
-  void writeBack() {
-    if (flags_[word_] != kept_) flags_[word_] = kept_;
-  }
-
   std::span<std::uint64_t> flags_;
   std::size_t word_ = 0;
   std::uint64_t left_;      // the current word's flags not walked yet

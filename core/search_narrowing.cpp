@@ -44,7 +44,7 @@ void Search::unflagNamesWithout(std::string_view nameFilter, bool typedOn, std::
       kept |= std::uint64_t{match != std::string_view::npos} << (line % 64);
       if (match != std::string_view::npos) names.add(name.substr(match));
     });
-    if (isHit_[word] != kept) isHit_[word] = kept;
+    isHit_[word] = kept;
   }
 }
 
