@@ -8,9 +8,10 @@
 
 namespace quorvane {
 
-Search::Search(Collation collation, unsigned threads)
+Search::Search(Collation collation, unsigned threads, std::size_t linesPerPiece)
     : collation_(std::move(collation)),
       threads_(threads),
+      linesPerPiece_(std::max<std::size_t>(1, linesPerPiece)),
       orders_(std::in_place, spellLines_, collation_, threads_),
       searchWorkers_(threads_) {}
 
@@ -53,9 +54,6 @@ std::size_t Search::memoryUsed() const {
 
 namespace {
 
-// The fewest lines a search hands out as a piece: fewer cost more to hand over and wait for than
-// they take to test.
-constexpr std::size_t kLinesPerSearchPiece = std::size_t{1} << 15;
 // A search is split into a few pieces a thread, so that threads that are done early, with their
 // data closer at hand, take on pieces of those that are not.
 constexpr std::size_t kSearchPiecesPerThread = 4;
@@ -85,7 +83,7 @@ bool Search::flagsEveryLine() const {
 }
 
 std::size_t Search::searchPieces() const {
-  return std::clamp<std::size_t>(spellLines_.size() / kLinesPerSearchPiece, 1,
+  return std::clamp<std::size_t>(spellLines_.size() / linesPerPiece_, 1,
                                  searchWorkers_.threads() * kSearchPiecesPerThread);
 }
 

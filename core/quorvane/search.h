@@ -27,7 +27,14 @@ namespace quorvane {
 // lines is split over the same number of threads.
 class Search {
  public:
-  explicit Search(Collation collation = Collation::forUserLocale(), unsigned threads = defaultWorkerThreads());
+  // The fewest lines a search hands out as a piece: fewer cost more to hand over and wait for than
+  // they take to test.
+  static constexpr std::size_t kLinesPerPiece = std::size_t{1} << 15;
+
+  // The lines are searched and ordered on `threads` threads; a search hands out pieces of at least
+  // `linesPerPiece` lines, which only tests change, to split a small list into many pieces.
+  explicit Search(Collation collation = Collation::forUserLocale(), unsigned threads = defaultWorkerThreads(),
+                  std::size_t linesPerPiece = kLinesPerPiece);
 
   // Loads a spell file; throws LoadError as SpellLines::loadFile does, after which the lines
   // read so far are searched.
@@ -110,6 +117,7 @@ class Search {
 
   Collation collation_;
   unsigned threads_;
+  std::size_t linesPerPiece_;
   SpellLines spellLines_;
   // After spellLines_ and collation_, which it reads until destroyed.
   std::optional<LineOrders> orders_;

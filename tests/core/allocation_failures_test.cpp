@@ -8,6 +8,7 @@
 #include <map>
 #include <new>
 #include <string>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -60,23 +61,25 @@ std::string manyLines() {
   return file;
 }
 
-// What searches that nothing makes fail find in the lines a search holds, by the number of lines.
+// What searches that nothing makes fail find in the lines a search holds, by the number of lines
+// and the criteria, of which only the name filter, the bounds and the order change.
 class ExpectedHits {
  public:
   const LineNumbers& in(const Search& search, const SearchCriteria& criteria) {
-    LineNumbers& hits = found_[{search.spellLines().size(), criteria.order}];
-    if (hits.empty()) {
+    const auto [found, isNew] = found_.try_emplace(
+        {search.spellLines().size(), criteria.name, criteria.lowest, criteria.highest, criteria.order});
+    if (isNew) {
       std::string file;
       for (std::size_t i = 0; i < search.spellLines().size(); ++i) file.append(search.spellLines().line(i)) += '\n';
       Search fresh(Collation(""), 1);
       fresh.loadBytes(file);
-      hits = fresh.RunSearch(criteria).lines;
+      found->second = fresh.RunSearch(criteria).lines;
     }
-    return hits;
+    return found->second;
   }
 
  private:
-  std::map<std::pair<std::size_t, SortOrder>, LineNumbers> found_;
+  std::map<std::tuple<std::size_t, std::u16string, std::int32_t, std::int32_t, SortOrder>, LineNumbers> found_;
 };
 
 // Each allocation of a load and of a search in each order fails in turn: what failed throws
@@ -111,6 +114,60 @@ TEST(AllocationFailures, TheSearchAfterOneThatRanOutOfMemoryWorks) {
     if (!came) break;
   }
   EXPECT_GT(failed, 0);
+}
+
+// Each allocation of a search fails in turn, between two searches of a list split into many
+// pieces over threads: what the search that failed left behind is not taken for what it was to
+// find, and every search after it, typing on, erasing and starting afresh, finds what it would
+// have found had nothing failed.
+TEST(AllocationFailures, ASearchThatRanOutOfMemoryLeavesNothingTheNextOneTakesForItsOwn) {
+  std::string file;
+  for (int i = 0; i < 3000; ++i) file += "S" + std::to_string(i * 7919 % 3000) + "," + std::to_string(i % 9) + ",x\n";
+  const auto named = [](const char16_t* name, std::int32_t highest, SortOrder order) {
+    SearchCriteria criteria;
+    criteria.name = name;
+    criteria.highest = highest;
+    criteria.order = order;
+    return criteria;
+  };
+  struct Case {
+    SearchCriteria before, failing;
+  };
+  const Case cases[] = {
+      {named(u"12", 250, SortOrder::Alphabetical), named(u"1", 250, SortOrder::Alphabetical)},
+      {named(u"1", 250, SortOrder::Alphabetical), named(u"12", 250, SortOrder::Alphabetical)},
+      {named(u"12", 250, SortOrder::Alphabetical), named(u"s12", 250, SortOrder::Points)},
+      {named(u"12", 250, SortOrder::Alphabetical), named(u"", 250, SortOrder::Alphabetical)},
+      {named(u"", 250, SortOrder::Alphabetical), named(u"12", 5, SortOrder::Points)},
+  };
+  ExpectedHits expected;
+  for (const Case& c : cases) {
+    std::vector<SearchCriteria> after = {c.before, c.failing, c.before};
+    after.push_back(after.back());
+    after.back().name += u'3';
+    for (long allocation = 0;; ++allocation) {
+      Search search(Collation(""), 4, 64);
+      search.loadBytes(file);
+      search.order(SortOrder::Alphabetical);
+      search.order(SortOrder::Points);
+      search.RunSearch(c.before);
+      bool came = false;
+      {
+        const FailingAllocation failing(allocation);
+        try {
+          search.RunSearch(c.failing);
+        } catch (const std::bad_alloc&) {
+        }
+        came = FailingAllocation::came();
+      }
+      for (std::size_t k = 0; k < after.size(); ++k) {
+        ASSERT_EQ(search.RunSearch(after[k]).lines, expected.in(search, after[k]))
+            << "allocation " << allocation << " of the search for \""
+            << std::string(c.failing.name.begin(), c.failing.name.end()) << "\", then search " << k;
+      }
+      if (!came) break;
+    }
+  }
 }
 
 // Each allocation of a run of the worker pool fails in turn: the run throws bad_alloc or does

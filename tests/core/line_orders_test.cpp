@@ -69,10 +69,28 @@ std::string manyAlike() {
   return file;
 }
 
+// Lines of plain letters alike but for one character, the last of the name or of the points, in
+// every place a key may be read on from: names of every length behind points of one to four digits,
+// the same value written with and without leading zeros. In points order the name and the points
+// trade places, so that each field ends at every byte of the heads read past the first.
+std::string fieldsEndingAtEveryByte() {
+  std::string file;
+  for (const std::string points : {"7", "12", "012", "0012", "250"}) {
+    for (std::size_t length = 1; length <= 30; ++length) {
+      for (const char last : {'y', 'x', 'a'}) {
+        file += std::string(length - 1, 'n') + last + "," + points + ",Co Su Fi Ne Al El\n";
+        file += std::string(length, 'm') + "," + points.substr(0, points.size() - 1) + last + ",Co\n";
+      }
+    }
+  }
+  return file;
+}
+
 TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
   const Collation collation("");
   const Abandonment abandoned = [](SortStage) { return false; };
-  for (const auto& [what, file] : {std::pair{"many ties", manyTies()}, std::pair{"many alike", manyAlike()}}) {
+  for (const auto& [what, file] : {std::pair{"many ties", manyTies()}, std::pair{"many alike", manyAlike()},
+                                   std::pair{"fields ending at every byte", fieldsEndingAtEveryByte()}}) {
     SpellLines lines;
     lines.loadBytes(file);
     for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {

@@ -56,8 +56,33 @@ void erase(std::size_t count, std::vector<Step>& steps) {
   }
 }
 
+void clear(std::vector<Step>& steps) {
+  steps.push_back({"clears the name filter", [](SearchCriteria& criteria, std::string&) { criteria.name.clear(); }});
+}
+
+// How a search splits its lines over threads: one piece on one thread, and many small pieces,
+// at most a few a thread, over a few.
+struct Split {
+  unsigned threads;
+  std::size_t linesPerPiece;
+};
+const Split kSplits[] = {{1, Search::kLinesPerPiece}, {4, 64}, {3, 200}};
+
 TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
   std::vector<Step> steps;
+  // Bounds that hold every line's points: with no name filter, every line passes.
+  steps.push_back({"widens the bounds to every line's points", [](SearchCriteria& criteria, std::string&) {
+                     criteria.lowest = -32768;
+                     criteria.highest = 32767;
+                   }});
+  type(u"llr", steps);
+  clear(steps);
+  type(u"bar", steps);
+  clear(steps);
+  steps.push_back({"narrows the bounds back", [](SearchCriteria& criteria, std::string&) {
+                     criteria.lowest = 0;
+                     criteria.highest = 250;
+                   }});
   type(u"fire b", steps);
   erase(3, steps);
   type(u"R", steps);
@@ -77,6 +102,7 @@ TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
   type(u"L", steps);
   steps.push_back(
       {"types before the name filter", [](SearchCriteria& criteria, std::string&) { criteria.name.insert(0, u"e"); }});
+  type(u"e", steps);
   erase(10, steps);
   type(u"\u00E9", steps);
   type(u"r,", steps);  // a comma, which no name holds
@@ -96,23 +122,26 @@ TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
   steps.push_back({"searches again unchanged", [](SearchCriteria&, std::string&) {}});
   type(u"LL", steps);
 
-  std::string file = spellFile(1, false);
-  Search search{Collation("")};
-  search.loadBytes(file);
-  SearchCriteria criteria;
-  std::size_t stepsWithHits = 0;
-  for (std::size_t i = 0; i < steps.size(); ++i) {
-    const std::string loaded = file;
-    steps[i].change(criteria, file);
-    if (file != loaded) search.loadBytes(file);
-    const HitLines found = search.RunSearch(criteria);
-    const HitLines expected = freshSearch(file, criteria);
-    ASSERT_EQ(found.lines, expected.lines) << "step " << i << ", which " << steps[i].what;
-    EXPECT_EQ(found.order, expected.order);
-    stepsWithHits += found.count() > 0;
+  for (const Split& split : kSplits) {
+    std::string file = spellFile(1, false);
+    Search search{Collation(""), split.threads, split.linesPerPiece};
+    search.loadBytes(file);
+    SearchCriteria criteria;
+    std::size_t stepsWithHits = 0;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const std::string loaded = file;
+      steps[i].change(criteria, file);
+      if (file != loaded) search.loadBytes(file);
+      const HitLines found = search.RunSearch(criteria);
+      const HitLines expected = freshSearch(file, criteria);
+      ASSERT_EQ(found.lines, expected.lines) << "step " << i << ", which " << steps[i].what << ", on " << split.threads
+                                             << " threads, " << split.linesPerPiece << " lines a piece";
+      EXPECT_EQ(found.order, expected.order);
+      stepsWithHits += found.count() > 0;
+    }
+    // Steps that find nothing show little.
+    EXPECT_GE(stepsWithHits, steps.size() * 4 / 5);
   }
-  // Steps that find nothing show little.
-  EXPECT_GE(stepsWithHits, steps.size() * 4 / 5);
 }
 
 // Enough lines for a search to be split over threads: in the first half nearly every name holds
