@@ -59,9 +59,17 @@ char* writeEntry(char* at, std::string_view name) {
 
 }  // namespace
 
+FlaggedNames::Keeping FlaggedNames::start(const FlagsStretch& stretch, std::string_view filter, std::size_t room) {
+  letGo();
+  filter_ = filter;
+  room_ = room;
+  keptFor_ = stretch;
+  return Keeping(*this);
+}
+
 // The room is set aside at once, so that the names never move as they grow.
 void FlaggedNames::add(std::string_view nameFromMatch) {
-  if (!kept_) return;
+  if (!keptFor_) return;
   const std::size_t entry = sizeBytes(nameFromMatch.size()) + nameFromMatch.size();
   if (entry > room_ - names_.size()) {
     letGo();
@@ -79,8 +87,10 @@ void FlaggedNames::add(std::string_view nameFromMatch) {
 
 // Each kept name is moved down over those let go, from where the filter matches it, so what is
 // read always lies past what is written.
-void FlaggedNames::keepHolding(std::string_view filter, std::span<std::uint64_t> flags) {
-  FlagWalk walk(flags);
+bool FlaggedNames::narrow(const FlagsStretch& stretch, std::uint64_t narrowed, std::string_view filter,
+                          std::span<std::uint64_t> words) {
+  if (!keptFor(stretch, filter)) return false;
+  FlagWalk walk(words.subspan(stretch.firstWord, stretch.endWord - stretch.firstWord));
   const char* const end = names_.data() + names_.size();
   const char* read = names_.data();
   char* write = names_.data();
@@ -101,6 +111,9 @@ void FlaggedNames::keepHolding(std::string_view filter, std::span<std::uint64_t>
   }
   walk.finish();
   names_.resize(static_cast<std::size_t>(write - names_.data()));
+  keptFor_->stamp = narrowed;
+  filter_ = filter;
+  return true;
 }
 
 }  // namespace quorvane

@@ -19,7 +19,7 @@ Search::Search(Collation collation, unsigned threads, std::size_t linesPerPiece)
 // the load ends with.
 template <typename Load>
 void Search::replaceLines(Load load) {
-  flagged_.reset();
+  flagged_.clear();
   flaggedNames_.clear();
   pointsSpan_.reset();
   orders_.reset();
@@ -49,7 +49,7 @@ HitLines Search::listAllLines() const {
 std::size_t Search::memoryUsed() const {
   std::size_t names = 0;
   for (const FlaggedNames& part : flaggedNames_) names += part.bytesHeld();
-  return spellLines_.memoryUsed() + orders_->memoryUsed() + isHit_.capacity() * sizeof(std::uint64_t) + names;
+  return spellLines_.memoryUsed() + orders_->memoryUsed() + flagged_.bytesHeld() + names;
 }
 
 namespace {
@@ -72,16 +72,6 @@ std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::s
 
 }  // namespace
 
-// Every word but the last is full, and the last holds a flag for each line left; the first word
-// that is not full ends the look.
-bool Search::flagsEveryLine() const {
-  if (isHit_.empty()) return spellLines_.empty();
-  const std::size_t rest = spellLines_.size() % 64;
-  const std::uint64_t lastFull = rest == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1;
-  return std::all_of(isHit_.begin(), isHit_.end() - 1, [](std::uint64_t word) { return word == ~std::uint64_t{0}; }) &&
-         isHit_.back() == lastFull;
-}
-
 std::size_t Search::searchPieces() const {
   return std::clamp<std::size_t>(spellLines_.size() / linesPerPiece_, 1,
                                  searchWorkers_.threads() * kSearchPiecesPerThread);
@@ -99,19 +89,20 @@ std::size_t Search::namesRoom(std::size_t firstWord, std::size_t endWord) const 
   return (textOffset(endWord) - textOffset(firstWord)) / kTextPerNamesByte;
 }
 
-void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t firstWord,
-                      std::size_t endWord, FlaggedNames& names) {
-  const std::size_t first = firstWord * 64;
-  const std::size_t end = std::min(endWord * 64, spellLines_.size());
-  names.start(namesRoom(firstWord, endWord));
-  const bool anyCategory = !wantedCategories_.empty();
+void Search::flagHits(const FlaggedFor& searched, const FlagsStretch& stretch, std::span<std::uint64_t> words,
+                      FlaggedNames& names) {
+  const std::string_view nameFilter = searched.nameFilter;
+  const std::size_t first = stretch.firstWord * 64;
+  const std::size_t end = std::min(stretch.endWord * 64, spellLines_.size());
+  FlaggedNames::Keeping keeping = names.start(stretch, nameFilter, namesRoom(stretch.firstWord, stretch.endWord));
+  const bool anyCategory = !searched.wanted.empty();
   // `nameFrom` is where the name filter first matches the line's name.
   auto flagIfTheOtherTestsPass = [&](std::size_t i, std::size_t nameFrom) {
     const std::int32_t points = spellLines_.pointsValue(i);
-    const bool pass = (points == -1 || (points >= criteria.lowest && points <= criteria.highest)) &&
-                      (!anyCategory || MatchCategory(wantedCategories_, spellLines_.categories(i)));
-    isHit_[i / 64] |= std::uint64_t{pass} << (i % 64);
-    if (pass) names.add(spellLines_.name(i).substr(nameFrom));
+    const bool pass = (points == -1 || (points >= searched.lowest && points <= searched.highest)) &&
+                      (!anyCategory || MatchCategory(searched.wanted, spellLines_.categories(i)));
+    words[i / 64] |= std::uint64_t{pass} << (i % 64);
+    if (pass) keeping.add(spellLines_.name(i).substr(nameFrom));
   };
   if (nameFilter.empty()) {
     for (std::size_t i = first; i < end; ++i) flagIfTheOtherTestsPass(i, 0);
@@ -134,10 +125,10 @@ void Search::flagHits(const SearchCriteria& criteria, std::string_view nameFilte
   });
 }
 
-bool Search::everyLinePasses(const SearchCriteria& criteria, std::string_view nameFilter) {
-  if (!nameFilter.empty() || !wantedCategories_.empty()) return false;
+bool Search::everyLinePasses(const FlaggedFor& searched) {
+  if (!searched.nameFilter.empty() || !searched.wanted.empty()) return false;
   if (!pointsSpan_) pointsSpan_ = spanOfPoints();
-  return criteria.lowest <= pointsSpan_->lowest && pointsSpan_->highest <= criteria.highest;
+  return searched.lowest <= pointsSpan_->lowest && pointsSpan_->highest <= searched.highest;
 }
 
 Search::PointsSpan Search::spanOfPoints() {
@@ -158,55 +149,51 @@ Search::PointsSpan Search::spanOfPoints() {
 }
 
 void Search::flagEveryLine() {
-  isHit_.assign((spellLines_.size() + 63) / 64, ~std::uint64_t{0});
-  if (const std::size_t rest = spellLines_.size() % 64; rest != 0) isHit_.back() = (std::uint64_t{1} << rest) - 1;
+  const std::span<std::uint64_t> words = flagged_.rewrite((spellLines_.size() + 63) / 64, ~std::uint64_t{0});
+  if (const std::size_t rest = spellLines_.size() % 64; rest != 0) words.back() = (std::uint64_t{1} << rest) - 1;
 }
 
 // Tests the lines in file order, then lists the hits in the wanted order, each step split over
 // the search threads: the lines in stretches of file order, then the order in stretches of its own.
 HitLines Search::RunSearch(const SearchCriteria& criteria) {
   const Encoding encoding = spellLines_.encoding();
-  GetCategories(criteria, encoding, wantedCategories_);
-  const std::string nameFilter = lowercase(toFileText(criteria.name, encoding));
+  FlaggedFor searched{lowercase(toFileText(criteria.name, encoding)), criteria.lowest, criteria.highest, {}};
+  GetCategories(criteria, encoding, searched.wanted);
   const std::size_t parts = searchPieces();
-
-  const bool narrowing = narrowsFlagged(criteria, nameFilter);
-  // Under the same name filter as well every flagged line stays flagged.
-  const bool unflagging = narrowing && nameFilter != flagged_->nameFilter;
-  const bool typedOn = narrowing && nameFilter.starts_with(flagged_->nameFilter);
-  // A search that narrows the last one keeps some of its hits: in the same order, in theirs.
-  const std::optional<LineNumbers> listedBefore =
-      narrowing && flagged_->listed && flagged_->listed->order == criteria.order
-          ? std::optional(flagged_->listed->lines)
-          : std::nullopt;
-  // While they are worked out, the flags are no search's.
-  flagged_.reset();
   const std::vector<std::size_t> wordStarts = flagWordStarts();
   flaggedNames_.resize(parts);
+
+  const bool narrowing = narrowsFlagged(searched);
+  // A search that narrows the last one keeps some of its hits: in the same order, in theirs.
+  const std::optional<LineNumbers> listedBefore =
+      narrowing ? flagged_.listedIn(criteria.order) : std::optional<LineNumbers>();
   if (narrowing) {
-    if (unflagging) {
+    // Under the same name filter as well every flagged line stays flagged.
+    if (searched.nameFilter != flagged_.flaggedFor()->nameFilter) {
+      const std::uint64_t kept = flagged_.stamp();
+      const std::span<std::uint64_t> words = flagged_.rewrite();
       searchWorkers_.run(parts, [&](std::size_t part) {
-        unflagNamesWithout(nameFilter, typedOn, wordStarts[part], wordStarts[part + 1], flaggedNames_[part]);
+        unflagNamesWithout(searched.nameFilter, {kept, wordStarts[part], wordStarts[part + 1]}, flagged_.stamp(), words,
+                           flaggedNames_[part]);
       });
     }
-  } else if (everyLinePasses(criteria, nameFilter)) {
+  } else if (everyLinePasses(searched)) {
     flagEveryLine();
-    for (FlaggedNames& names : flaggedNames_) names.letGo();
   } else {
-    isHit_.assign((spellLines_.size() + 63) / 64, 0);
+    const std::span<std::uint64_t> words = flagged_.rewrite((spellLines_.size() + 63) / 64, 0);
     searchWorkers_.run(parts, [&](std::size_t part) {
-      flagHits(criteria, nameFilter, wordStarts[part], wordStarts[part + 1], flaggedNames_[part]);
+      flagHits(searched, {flagged_.stamp(), wordStarts[part], wordStarts[part + 1]}, words, flaggedNames_[part]);
     });
   }
-  flagged_ = Flagged{nameFilter, criteria.lowest, criteria.highest, wantedCategories_, std::nullopt};
+  flagged_.seal(std::move(searched));
   HitLines found = listFlagged(criteria.order, listedBefore);
-  flagged_->listed = found;
+  flagged_.listed(found);
   return found;
 }
 
 HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore) {
   const std::vector<std::uint32_t>& ordered = order(sortOrder);
-  if (flagsEveryLine()) {
+  if (flagged_.flagsEvery(spellLines_.size())) {
     // Every line in the order: the hits are the order itself, shared rather than copied.
     if (auto shared = orders_->share(sortOrder)) return {LineNumbers::sharing(std::move(shared)), sortOrder};
   }
@@ -215,7 +202,6 @@ HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumber
   // Two passes over the candidates, a stretch a piece: the first looks up which are hits, from all
   // over the flags, and notes it in order beside the candidates, counting each stretch's hits; the
   // second reads the notes in order and writes the hits where those of the stretches before end.
-  auto isHit = [&](std::uint32_t line) { return (isHit_[line / 64] >> (line % 64)) & 1u; };
   const std::size_t candidateCount = listedBefore ? listedBefore->size() : ordered.size();
   const std::vector<std::size_t> orderStarts = partStarts(candidateCount, parts, 64);
   std::vector<std::uint64_t> candidateIsHit((candidateCount + 63) / 64);
@@ -226,10 +212,11 @@ HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumber
       const std::size_t count = std::min<std::size_t>(64, orderStarts[part + 1] - k);
       // The flags the next candidates look up are fetched while these are looked up.
       for (std::size_t next = k + 64; next < std::min(k + 128, orderStarts[part + 1]); ++next) {
-        __builtin_prefetch(&isHit_[candidates[next] / 64]);
+        __builtin_prefetch(flagged_.wordOf(candidates[next]));
       }
       std::uint64_t word = 0;
-      for (std::size_t bit = 0; bit < count; ++bit) word |= std::uint64_t{isHit(candidates[k + bit])} << bit;
+      for (std::size_t bit = 0; bit < count; ++bit)
+        word |= std::uint64_t{flagged_.isFlagged(candidates[k + bit])} << bit;
       candidateIsHit[k / 64] = word;
       hits += static_cast<std::size_t>(std::popcount(word));
     }

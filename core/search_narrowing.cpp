@@ -8,25 +8,26 @@
 
 namespace quorvane {
 
-bool Search::narrowsFlagged(const SearchCriteria& criteria, std::string_view nameFilter) const {
-  return flagged_ && nameFilter.find(flagged_->nameFilter) != std::string_view::npos &&
-         criteria.lowest == flagged_->lowest && criteria.highest == flagged_->highest &&
-         wantedCategories_ == flagged_->wanted;
+bool Search::narrowsFlagged(const FlaggedFor& searched) const {
+  const FlaggedFor* const flagged = flagged_.flaggedFor();
+  return flagged && searched.nameFilter.find(flagged->nameFilter) != std::string_view::npos &&
+         searched.lowest == flagged->lowest && searched.highest == flagged->highest &&
+         searched.wanted == flagged->wanted;
 }
 
-void Search::unflagNamesWithout(std::string_view nameFilter, bool typedOn, std::size_t firstWord, std::size_t endWord,
-                                FlaggedNames& names) {
-  if (names.kept() && typedOn) {
-    names.keepHolding(nameFilter, std::span(isHit_).subspan(firstWord, endWord - firstWord));
-    return;
-  }
-  names.start(namesRoom(firstWord, endWord));
+void Search::unflagNamesWithout(std::string_view nameFilter, const FlagsStretch& stretch, std::uint64_t narrowed,
+                                std::span<std::uint64_t> words, FlaggedNames& names) {
+  if (names.narrow(stretch, narrowed, nameFilter, words)) return;
+  const std::size_t firstWord = stretch.firstWord;
+  const std::size_t endWord = stretch.endWord;
+  FlaggedNames::Keeping keeping =
+      names.start({narrowed, firstWord, endWord}, nameFilter, namesRoom(firstWord, endWord));
   const char* const textEnd = spellLines_.text().data() + spellLines_.text().size();
   // The flagged lines lie scattered over the text: their names are fetched a few words ahead of
   // their tests, so that the fetches overlap.
   constexpr std::size_t kWordsAhead = 2;
   const auto flaggedLinesOf = [&](std::size_t word, auto visit) {
-    for (std::uint64_t left = isHit_[word]; left != 0; left &= left - 1) {
+    for (std::uint64_t left = words[word]; left != 0; left &= left - 1) {
       visit(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
     }
   };
@@ -42,9 +43,9 @@ void Search::unflagNamesWithout(std::string_view nameFilter, bool typedOn, std::
       const std::string_view name = spellLines_.name(line);
       const std::size_t match = findLowercasedShort(name, nameFilter, textEnd);
       kept |= std::uint64_t{match != std::string_view::npos} << (line % 64);
-      if (match != std::string_view::npos) names.add(name.substr(match));
+      if (match != std::string_view::npos) keeping.add(name.substr(match));
     });
-    isHit_[word] = kept;
+    words[word] = kept;
   }
 }
 

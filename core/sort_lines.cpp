@@ -6,10 +6,12 @@
 #include <bit>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "quorvane/ascii_sort_keys.h"
 #include "quorvane/hit_lines.h"
+#include "quorvane/points_order_line.h"
 #include "quorvane/worker_pool.h"
 
 namespace quorvane {
@@ -59,6 +61,17 @@ class Looks {
   const SortStage stage_;
   std::atomic<bool>& stopped_;
   std::size_t steps_ = 0;
+};
+
+// A hit line in alphabetical order: the line as it is, in the terms of PointsOrderLine.
+struct LineAsItIs {
+  std::string_view text;
+
+  char at(std::size_t at) const { return text[at]; }
+  std::size_t inLine(std::size_t at, std::size_t count) const {
+    return at + count <= text.size() ? at : std::string_view::npos;
+  }
+  std::string_view line() const { return text; }
 };
 
 // A line's place in an order while the lines are sorted. `head` holds 8 bytes of the line's sort
@@ -130,17 +143,24 @@ class LineKeys {
     return restsOfPieces_[keyed.line >> kLinesPerPieceShift].data() + keyed.rest;
   }
 
-  // Whether the key of `line`, whose text is `text`, can be read from it: whether its hit line weighs one byte a
-  // character and, in points order, is the line's own characters in another order, as it is
-  // when the line has both its commas.
-  bool canReadFromLine(std::uint32_t line, std::string_view text) const {
-    if (!ascii_ || !ascii_->weighsOneByteEach(text)) return false;
-    return order_ == SortOrder::Alphabetical ||
-           text.size() - lines_.categories(line).size() >= lines_.name(line).size() + 2;
+  // The first 8 bytes of the key of the line `text`, where it can be read from the line: where its
+  // hit line weighs one byte a character and, in points order, is the line's own characters in
+  // another order.
+  std::optional<std::uint64_t> firstBytesFromLine(std::string_view text) const {
+    if (!ascii_ || !ascii_->weighsOneByteEach(text)) return std::nullopt;
+    if (order_ == SortOrder::Alphabetical) return bytesOf(LineAsItIs{text}, 0);
+    const PointsOrderLine hit(text);
+    if (!hit.rearrangesLine()) return std::nullopt;
+    return bytesOf(hit, 0);
   }
 
   // 8 bytes of the key of a line that can be read from it, `line`, from byte `from` on.
-  std::uint64_t bytesOf(std::string_view line, std::size_t from) const;
+  std::uint64_t bytesOf(std::string_view line, std::size_t from) const {
+    return order_ == SortOrder::Alphabetical ? bytesOf(LineAsItIs{line}, from) : bytesOf(PointsOrderLine(line), from);
+  }
+  // The same of the hit line `hit`, which reads as its line's own characters, as PointsOrderLine does.
+  template <class HitLine>
+  std::uint64_t bytesOf(const HitLine& hit, std::size_t from) const;
 
   const SpellLines& lines_;
   const SortOrder order_;
@@ -160,31 +180,21 @@ LineKeys::LineKeys(const SpellLines& lines, SortOrder order, const Collation& co
     pieceStarts_.push_back(lines.offset(piece * kLinesPerPiece));
 }
 
-std::uint64_t LineKeys::bytesOf(std::string_view line, std::size_t from) const {
-  const std::size_t size = line.size();
-  // A points-order hit line is the points, a comma, the name, and the rest of the line as it is.
-  const std::size_t nameSize = order_ == SortOrder::Points ? line.find(',') : 0;
-  const std::size_t pointsSize = order_ == SortOrder::Points ? line.find(',', nameSize + 1) - nameSize - 1 : 0;
-  const bool inName =
-      order_ == SortOrder::Points && from > pointsSize && from + kHeadBytes <= pointsSize + 1 + nameSize;
-  const bool inRest = (order_ == SortOrder::Alphabetical || from > pointsSize + nameSize) && from + kHeadBytes <= size;
+template <class HitLine>
+std::uint64_t LineKeys::bytesOf(const HitLine& hit, std::size_t from) const {
+  const std::string_view line = hit.line();
   std::uint64_t bytes = 0;
-  if (inName || inRest) {
+  if (const std::size_t run = hit.inLine(from, kHeadBytes); run != std::string_view::npos) {
     // The bytes' characters lie one after another in the line.
-    const char* const characters = line.data() + (inName ? from - pointsSize - 1 : from);
-    for (std::size_t k = 0; k < kHeadBytes; ++k) bytes = bytes << 8 | ascii_->oneByteWeight(characters[k]);
+    for (std::size_t k = 0; k < kHeadBytes; ++k) bytes = bytes << 8 | ascii_->oneByteWeight(line[run + k]);
     return bytes;
   }
-  const auto character = [&](std::size_t at) {
-    if (order_ == SortOrder::Alphabetical || at > pointsSize + nameSize) return line[at];
-    if (at < pointsSize) return line[nameSize + 1 + at];
-    return at == pointsSize ? ',' : line[at - pointsSize - 1];
-  };
+  const std::size_t size = line.size();
   const std::size_t tailSize = AsciiSortKeys::tailSize(size);
   for (std::size_t at = from; at < from + kHeadBytes; ++at) {
     unsigned byte = 0;
     if (at < size) {
-      byte = ascii_->oneByteWeight(character(at));
+      byte = ascii_->oneByteWeight(hit.at(at));
     } else if (at - size < tailSize) {
       byte = static_cast<unsigned char>(AsciiSortKeys::tailByte(size, at - size));
     }
@@ -204,9 +214,10 @@ void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, c
     // The group's sign bit flipped, so that groups compare as unsigned numbers do.
     const std::uint64_t group =
         order_ == SortOrder::Points ? static_cast<std::uint16_t>(lines_.pointsValue(i)) ^ 0x8000u : 0;
-    if (const std::string_view text = lines_.line(i); canReadFromLine(line, text)) {
+    const std::string_view text = lines_.line(i);
+    if (const std::optional<std::uint64_t> firstBytes = firstBytesFromLine(text)) {
       // The key's first bytes, shifted past the group's place in the head.
-      const std::uint64_t head = bytesOf(text, 0) >> (8 * (kHeadBytes - keyBytesInHead_));
+      const std::uint64_t head = *firstBytes >> (8 * (kHeadBytes - keyBytesInHead_));
       const auto place = static_cast<std::uint32_t>(lines_.offset(i) - pieceStarts_[piece]);
       keyed[i] = {(order_ == SortOrder::Points ? group << (8 * keyBytesInHead_) : 0) | head,
                   kFromLine | place << kPlaceShift | static_cast<std::uint32_t>(text.size()), line};

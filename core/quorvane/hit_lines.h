@@ -21,12 +21,8 @@ struct HitLines {
   std::size_t count() const { return lines.size(); }
 };
 
-// The hit line of a spell line in points order, appended to `out`: points, name and categories,
-// cut to the longest text allowed.
-void appendPointsOrderLine(std::string_view line, Encoding encoding, std::string& out);
-
 // The text listed for spell line `line` in `order`: the line as loaded in alphabetical order,
-// its points-order line otherwise, composed in `scratch`.
+// its points-order line (PointsOrderLine) otherwise, composed in `scratch`.
 std::string_view hitLine(const SpellLines& spellLines, std::uint32_t line, SortOrder order, std::string& scratch);
 
 std::string statusText(std::size_t hitCount);

@@ -5,12 +5,14 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "quorvane/categories.h"
 #include "quorvane/collation.h"
+#include "quorvane/flagged_lines.h"
 #include "quorvane/flagged_names.h"
 #include "quorvane/hit_lines.h"
 #include "quorvane/line_orders.h"
@@ -68,14 +70,15 @@ class Search {
   // when the load ends part-way with an error.
   template <typename Load>
   void replaceLines(Load load);
-  // Flags the lines of words [firstWord, endWord) of isHit_ that pass every test, and keeps
-  // their names in `names` where they fit: with a name filter, only the lines where one scan of
-  // their text, read with A-Z as a-z, finds it inside the name are tested further.
-  void flagHits(const SearchCriteria& criteria, std::string_view nameFilter, std::size_t firstWord, std::size_t endWord,
+  // Flags, in `words`, which flag no line of `stretch` yet, the lines of the stretch that pass
+  // every test of `searched`, and keeps their names in `names` where they fit: with a name filter,
+  // only the lines where one scan of their text, read with A-Z as a-z, finds it inside the name
+  // are tested further.
+  void flagHits(const FlaggedFor& searched, const FlagsStretch& stretch, std::span<std::uint64_t> words,
                 FlaggedNames& names);
-  // Whether every loaded line passes the criteria: no name filter, no wanted categories and
-  // bounds that hold the points of every line that has any.
-  bool everyLinePasses(const SearchCriteria& criteria, std::string_view nameFilter);
+  // Whether every loaded line passes: no name filter, no wanted categories and bounds that hold
+  // the points of every line that has any.
+  bool everyLinePasses(const FlaggedFor& searched);
   // The lowest and highest points of the lines that have any; lowest above highest where none has.
   struct PointsSpan {
     std::int32_t lowest = std::numeric_limits<std::int32_t>::max();
@@ -86,34 +89,24 @@ class Search {
   // The flagged lines in `sortOrder`: those of `listedBefore`, a list in that order that holds
   // them all, or of the whole order.
   HitLines listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore);
-  // Whether isHit_ flags every loaded line.
-  bool flagsEveryLine() const;
   // How many pieces a search of the loaded lines is split into, for the search threads to take.
   std::size_t searchPieces() const;
-  // Where each stretch of isHit_'s words that a piece flags starts, the last one ending at its end.
+  // Where each stretch of the flags' words that a piece flags starts, the last one ending at their end.
   std::vector<std::size_t> flagWordStarts() const;
-  // The room for the names of the flagged lines of words [firstWord, endWord) of isHit_: an
+  // The room for the names of the flagged lines of words [firstWord, endWord) of the flags: an
   // eighth of those lines' text.
   std::size_t namesRoom(std::size_t firstWord, std::size_t endWord) const;
 
-  // What the flags in isHit_ were found for, kept while they hold a whole search's flags.
-  struct Flagged {
-    std::string nameFilter;  // lowercased, in the file's encoding
-    std::int32_t lowest;
-    std::int32_t highest;
-    WantedCategories wanted;
-    std::optional<HitLines> listed;  // the flagged lines, once listed in the order asked for
-  };
-  // Whether a search for `nameFilter` with the wanted categories worked out and the criteria's
-  // bounds can only keep some of the lines flagged: the other tests are the same and the name
-  // filter holds the flagged one, so every line whose name holds it is flagged already.
-  bool narrowsFlagged(const SearchCriteria& criteria, std::string_view nameFilter) const;
-  // Unflags the flagged lines of words [firstWord, endWord) of isHit_ whose names do not hold
-  // the non-empty `nameFilter`, and keeps the names of the lines left flagged in `names` where
-  // they fit. The names are read from `names` where they are kept there and the filter is
-  // `typedOn`: it starts with the one they were kept for.
-  void unflagNamesWithout(std::string_view nameFilter, bool typedOn, std::size_t firstWord, std::size_t endWord,
-                          FlaggedNames& names);
+  // Whether a search for `searched` can only keep some of the lines flagged: its bounds and wanted
+  // categories are those the flags were found for and its name filter holds theirs, so every line
+  // whose name holds it is flagged already.
+  bool narrowsFlagged(const FlaggedFor& searched) const;
+  // Unflags, in `words`, the flags as rewritten with the stamp `narrowed`, the flagged lines of
+  // `stretch` of the flags before whose names do not hold the non-empty `nameFilter`, and keeps the
+  // names of the lines left flagged in `names` where they fit. The names are read from `names`
+  // where they are kept there for `stretch`.
+  void unflagNamesWithout(std::string_view nameFilter, const FlagsStretch& stretch, std::uint64_t narrowed,
+                          std::span<std::uint64_t> words, FlaggedNames& names);
 
   Collation collation_;
   unsigned threads_;
@@ -122,12 +115,10 @@ class Search {
   // After spellLines_ and collation_, which it reads until destroyed.
   std::optional<LineOrders> orders_;
   WorkerPool searchWorkers_;
-  WantedCategories wantedCategories_;
-  std::vector<std::uint64_t> isHit_;  // one bit a line, in file order
-  // The flagged lines' names, a stretch of flagWordStarts() at a time; only for whole searches'
-  // flags, as flagged_ says.
+  FlaggedLines flagged_;
+  // The flagged lines' names, a stretch of flagWordStarts() at a time, each with the stretch of
+  // the flags it was kept for.
   std::vector<FlaggedNames> flaggedNames_;
-  std::optional<Flagged> flagged_;
   std::optional<PointsSpan> pointsSpan_;  // of the loaded lines, worked out when first needed
 };
 

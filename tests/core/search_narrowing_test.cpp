@@ -60,6 +60,10 @@ void clear(std::vector<Step>& steps) {
   steps.push_back({"clears the name filter", [](SearchCriteria& criteria, std::string&) { criteria.name.clear(); }});
 }
 
+void paste(std::u16string name, std::vector<Step>& steps) {
+  steps.push_back({"pastes a name filter", [name](SearchCriteria& criteria, std::string&) { criteria.name = name; }});
+}
+
 // How a search splits its lines over threads: one piece on one thread, and many small pieces,
 // at most a few a thread, over a few.
 struct Split {
@@ -76,6 +80,8 @@ TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
                      criteria.highest = 32767;
                    }});
   type(u"llr", steps);
+  clear(steps);
+  paste(u"llre", steps);
   clear(steps);
   type(u"bar", steps);
   clear(steps);

@@ -352,33 +352,5 @@ TEST(ListAllLines, GivesEveryLineInFileOrder) {
   EXPECT_EQ(search.listAllLines().count(), 0u);
 }
 
-TEST(PointsOrderLine, MovesThePointsToTheFront) {
-  struct Case {
-    std::string line, hitLine;
-  };
-  const Case cases[] = {
-      {"Alpha,12,al ne", "12,Alpha,al ne"},
-      {"Alpha,12", ",Alpha,12"},
-      {"Heading", ",,Heading"},
-      {"", ",,"},
-      {"a,b,c,d", "b,a,c,d"},
-      {",,", ",,"},
-  };
-  for (const Case& c : cases) {
-    std::string out = "kept:";
-    appendPointsOrderLine(c.line, Encoding::Windows1252, out);
-    EXPECT_EQ(out, "kept:" + c.hitLine) << c.line;
-  }
-  // Cut to 255 characters, and in UTF-8 never inside a character.
-  std::string out;
-  appendPointsOrderLine(std::string(200, 'n') + ",12," + std::string(60, 'c'), Encoding::Windows1252, out);
-  EXPECT_EQ(out, "12," + std::string(200, 'n') + "," + std::string(51, 'c'));
-  out.clear();
-  std::string umlauts;
-  for (int i = 0; i < 254; ++i) umlauts += "\xC3\xA4";
-  appendPointsOrderLine("a,1," + umlauts, Encoding::Utf8, out);
-  EXPECT_EQ(out, "1,a," + umlauts.substr(0, 2 * 251));
-}
-
 }  // namespace
 }  // namespace quorvane

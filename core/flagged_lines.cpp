@@ -1,0 +1,48 @@
+#include "quorvane/flagged_lines.h"
+
+#include <algorithm>
+
+namespace quorvane {
+
+std::optional<LineNumbers> FlaggedLines::listedIn(SortOrder order) const {
+  if (!listed_ || listed_->order != order) return std::nullopt;
+  return listed_->lines;
+}
+
+std::span<std::uint64_t> FlaggedLines::rewrite() {
+  ++stamp_;
+  flaggedFor_.reset();
+  listed_.reset();
+  return words_;
+}
+
+std::span<std::uint64_t> FlaggedLines::rewrite(std::size_t words, std::uint64_t fill) {
+  rewrite();
+  words_.assign(words, fill);
+  return words_;
+}
+
+void FlaggedLines::seal(FlaggedFor flaggedFor) {
+  flaggedFor_ = std::move(flaggedFor);
+  listed_.reset();
+}
+
+void FlaggedLines::listed(const HitLines& hits) { listed_ = hits; }
+
+void FlaggedLines::clear() {
+  rewrite();
+  words_ = {};
+}
+
+// Every word but the last is full, and the last holds a flag for each line left; the first word
+// that is not full ends the look.
+bool FlaggedLines::flagsEvery(std::size_t lines) const {
+  if (words_.size() != (lines + 63) / 64) return false;
+  if (words_.empty()) return true;
+  const std::size_t rest = lines % 64;
+  const std::uint64_t lastFull = rest == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1;
+  return std::all_of(words_.begin(), words_.end() - 1, [](std::uint64_t word) { return word == ~std::uint64_t{0}; }) &&
+         words_.back() == lastFull;
+}
+
+}  // namespace quorvane

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "quorvane/categories.h"
+#include "quorvane/hit_lines.h"
+#include "quorvane/line_numbers.h"
+#include "quorvane/search_criteria.h"
+
+namespace quorvane {
+
+// What a search flags lines for: its name filter, lowercased and in the file's encoding, its
+// bounds and its wanted categories.
+struct FlaggedFor {
+  std::string nameFilter;
+  std::int32_t lowest = 0;
+  std::int32_t highest = 0;
+  WantedCategories wanted;
+};
+
+// The lines a search flagged, one bit a loaded line in file order, kept for the next search with
+// what they were flagged for and the hits listed from them. The flags are written only after
+// rewrite, which makes them no search's until sealed, and gives them a new stamp: flags a search
+// left part-way belong to no search, and what was kept for the flags before they were rewritten
+// (the names of their lines, which name the stamp, and their hits) no longer belongs to them.
+class FlaggedLines {
+ public:
+  // Tells one writing of the flags from every other.
+  std::uint64_t stamp() const { return stamp_; }
+  // What the flags hold a whole search's flags for; null while they hold none.
+  const FlaggedFor* flaggedFor() const { return flaggedFor_ ? &*flaggedFor_ : nullptr; }
+  // The hits listed in `order` from the flags as they are, where they were.
+  std::optional<LineNumbers> listedIn(SortOrder order) const;
+
+  // The words of the flags to be written: as they are, or `words` words of `fill` each.
+  std::span<std::uint64_t> rewrite();
+  std::span<std::uint64_t> rewrite(std::size_t words, std::uint64_t fill);
+  // The flags hold a whole search's, flagged for `flaggedFor`.
+  void seal(FlaggedFor flaggedFor);
+  // The hits listed from the flags as sealed.
+  void listed(const HitLines& hits);
+  // Flags no line, for lines loaded afresh.
+  void clear();
+
+  bool isFlagged(std::size_t line) const { return (words_[line / 64] >> (line % 64)) & 1u; }
+  const std::uint64_t* wordOf(std::size_t line) const { return &words_[line / 64]; }
+  // Whether every one of `lines` lines is flagged.
+  bool flagsEvery(std::size_t lines) const;
+
+  std::size_t bytesHeld() const { return words_.capacity() * sizeof(std::uint64_t); }
+
+ private:
+  std::vector<std::uint64_t> words_;
+  std::uint64_t stamp_ = 0;
+  std::optional<FlaggedFor> flaggedFor_;
+  std::optional<HitLines> listed_;
+};
+
+}  // namespace quorvane
