@@ -1,7 +1,9 @@
 // How long the results view takes to show a search's new lines: the source set and the repaint
 // that the event loop then does, beside the target of 5 ms at a million lines; a change of the
 // selection after Ctrl+A, with the resident memory it adds, beside 16 ms and none; and the first
-// count of the characters a screen reader asks for after a search, beside 5 ms.
+// count of the characters a screen reader asks for after a search, beside 5 ms; and edits of the
+// whole text of four million lines (Ctrl+A and Delete, Ctrl+A and a paste, the undo of each), with
+// and without a screen reader listening, beside one frame.
 // Run with QT_QPA_PLATFORM=xcb on an X display to have a real X11 primary selection.
 
 #include <benchmark/benchmark.h>
@@ -27,6 +29,32 @@ using quorvane::HitLinesSource;
 using quorvane::Search;
 using quorvane::ui::ResultsView;
 using quorvane::ui::StringListSource;
+
+// Lines all of one length, made as they are asked for, which a source that knows its lines'
+// lengths, as a search's hits do, counts without making them.
+class UniformSource : public quorvane::ui::LineSource {
+ public:
+  explicit UniformSource(qsizetype lineCount) : lineCount_(lineCount) {}
+  qsizetype lineCount() const override { return lineCount_; }
+  QString line(qsizetype index) const override {
+    return QStringLiteral("Spell number %1,%2,al ne Co")
+        .arg(index, 8, 10, QChar(u'0'))
+        .arg(index % 250, 3, 10, QChar(u'0'));
+  }
+  qsizetype lengthOf(qsizetype first, qsizetype end) const override { return (end - first) * kLength; }
+
+ private:
+  static constexpr qsizetype kLength = 36;
+  qsizetype lineCount_;
+};
+
+// A screen reader that listens to every notice and drops it.
+class ListeningNotices : public quorvane::ui::ScreenReaderNotices {
+ public:
+  bool listening() const override { return true; }
+  void send(QAccessibleEvent&) override {}
+  void sendTextChange(QObject*, const quorvane::ui::TextChangeNotice&) override {}
+};
 
 QStringList spellLines(qsizetype count) {
   QStringList lines;
@@ -132,5 +160,37 @@ void BM_FirstCharacterCountAfterSearch(benchmark::State& state) {
 }
 
 BENCHMARK(BM_FirstCharacterCountAfterSearch)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+// The whole text replaced by an edit: range(0) 0 for Ctrl+A and Delete, 1 for Ctrl+A and a paste,
+// each timed with the undo that follows it; range(1) 1 with a screen reader listening.
+void BM_WholeTextEdited(benchmark::State& state) {
+  const bool paste = state.range(0) == 1;
+  ResultsView view;
+  view.resize(640, 480);
+  view.show();
+  if (state.range(1) == 1) view.control().setScreenReaderNotices(std::make_shared<ListeningNotices>());
+  view.setSource(std::make_shared<UniformSource>(4'000'000));
+  QApplication::processEvents();
+  QGuiApplication::clipboard()->setText(QStringLiteral("Fireball,30,ElFi Co\nBone Ward,8,Ne"));
+  for (auto _ : state) {
+    QTest::keyClick(&view, Qt::Key_A, Qt::ControlModifier);
+    if (paste) {
+      QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+    } else {
+      QTest::keyClick(&view, Qt::Key_Delete);
+    }
+    QApplication::processEvents();
+    QTest::keyClick(&view, Qt::Key_Z, Qt::ControlModifier);
+    QApplication::processEvents();
+  }
+  state.counters["lines"] = static_cast<double>(view.lineCount());
+  state.SetLabel("an edit and its undo; target: under 16 ms each");
+}
+
+BENCHMARK(BM_WholeTextEdited)
+    ->ArgNames({"paste", "listening"})
+    ->ArgsProduct({{0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 }  // namespace

@@ -187,6 +187,25 @@ std::optional<QString> AtspiSession::primarySelection() const {
   return QString::fromUtf8(reader.readAllStandardOutput());
 }
 
+bool AtspiSession::pressKeys(const QStringList& keys) const {
+  if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return false;
+  // No window manager gives the window the keyboard here: xdotool gives it. The keys then go as
+  // the keyboard's own, each after a pause so that the program takes them one by one (keys sent
+  // to a window instead arrive as events another program made, which the toolkit reads otherwise).
+  const QStringList focus{QStringLiteral("search"), QStringLiteral("--pid"),      QString::number(program_.processId()),
+                          QStringLiteral("--name"), QStringLiteral("^Quorvane$"), QStringLiteral("windowfocus"),
+                          QStringLiteral("--sync")};
+  const QStringList press = QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys;
+  for (const QStringList& arguments : {focus, press}) {
+    QProcess xdotool;
+    xdotool.setProcessEnvironment(environment_);
+    xdotool.start(QStringLiteral("xdotool"), arguments);
+    if (!xdotool.waitForFinished(kStartMs)) xdotool.kill();
+    if (xdotool.exitStatus() != QProcess::NormalExit || xdotool.exitCode() != 0) return false;
+  }
+  return true;
+}
+
 void AtspiSession::onTextEvent(const QDBusMessage& message) {
   const QVariantList arguments = message.arguments();
   const bool caret = message.member() == QStringLiteral("TextCaretMoved");

@@ -66,6 +66,10 @@ class AtspiSession : public QObject {
   // nothing when xsel is not installed.
   std::optional<QString> primarySelection() const;
 
+  // Gives the program's window the keyboard and presses `keys` there, each as xdotool names it
+  // ("ctrl+a"), as a user would; false when xdotool is not installed or failed.
+  bool pressKeys(const QStringList& keys) const;
+
   // The text-changed and caret-moved events received so far, oldest first; waits for events for up to `waitMs`.
   std::vector<TextChange> textChanges(int waitMs);
   void clearTextChanges() { textChanges_.clear(); }

@@ -124,7 +124,8 @@ class ScreenReaderTest : public QObject {
     QCOMPARE(changes[1].length, changes[1].text.size());
   }
 
-  // On many hits the notice carries only the text's first whole lines, up to a bound.
+  // On many hits the notice carries only the text's first whole lines, up to a bound, with the
+  // whole length of the text deleted and inserted; the caret is told at the start, where it was.
   void newSearchOnManyHitsTellsTheirStart() {
     QByteArray spells;
     for (int line = 0; line < 200000; ++line) spells += "Spell " + QByteArray::number(100000 + line) + ",10,Fi\n";
@@ -132,13 +133,64 @@ class ScreenReaderTest : public QObject {
     const AccessibleRef view = results();
     session_->clearTextChanges();
     searchFor(QStringLiteral("spell 1"));
-    const std::vector<TextChange> changes = changesOf(view);
-    QCOMPARE(changes.size(), 2u);
-    for (const TextChange& change : changes) {
+    const std::vector<TextChange> changes = changesOf(view, 3);
+    QCOMPARE(changes.size(), 3u);
+    QCOMPARE(changes[0].kind, QStringLiteral("delete"));
+    QCOMPARE(changes[0].length, 200000 * 19 - 1);
+    QCOMPARE(changes[1].kind, QStringLiteral("insert"));
+    QCOMPARE(changes[1].length, 100000 * 19 - 1);
+    for (const TextChange& change : {changes[0], changes[1]}) {
+      QCOMPARE(change.start, 0);
       QVERIFY(change.text.startsWith(QStringLiteral("Spell 100000,10,Fi\nSpell 100001,10,Fi\n")));
       QVERIFY2(change.text.size() <= 4096, qPrintable(QString::number(change.text.size())));
       QVERIFY(change.text.endsWith(QStringLiteral(",10,Fi")));
     }
+    QCOMPARE(changes[2].kind, QStringLiteral("caret"));
+    QCOMPARE(changes[2].start, 0);
+  }
+
+  // An edit of the whole text is told as a new search is, by the start of what went and what came
+  // with the whole length of each, and a screen reader goes on reading the program after it.
+  void editsOfTheWholeTextAreToldByTheirStarts() {
+    QByteArray spells;
+    for (int line = 0; line < 200000; ++line) spells += "Spell " + QByteArray::number(100000 + line) + ",10,Fi\n";
+    QVERIFY(startOn(spells));
+    const AccessibleRef view = results();
+    // The list as loaded, every line.
+    const int count = 200000 * 19 - 1;
+    QTRY_COMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), count);
+    session_->call(view, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+    session_->clearTextChanges();
+    if (!session_->pressKeys({QStringLiteral("ctrl+a"), QStringLiteral("Delete"), QStringLiteral("ctrl+z")})) {
+      QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+    }
+    QTest::qWait(1000);
+    for (const TextChange& e : changesOf(view, 0)) qDebug() << "K" << e.kind << e.start << e.length << e.text.left(40);
+    const QString pasted = QStringLiteral("Pasted spell,10,Fi\n").repeated(20000);
+    session_->call(view, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("InsertText"),
+                   {0, pasted, int(pasted.size())});
+    std::vector<TextChange> edits;
+    QVERIFY(QTest::qWaitFor([&] {
+      edits.clear();
+      for (const TextChange& change : changesOf(view, 0)) {
+        if (change.kind != QStringLiteral("caret")) edits.push_back(change);
+      }
+      return edits.size() >= 3;
+    }));
+    QCOMPARE(edits.size(), 3u);
+    const std::vector<std::pair<QString, int>> expected = {{QStringLiteral("delete"), count},
+                                                           {QStringLiteral("insert"), count},
+                                                           {QStringLiteral("insert"), pasted.size()}};
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+      QCOMPARE(edits[i].kind, expected[i].first);
+      QCOMPARE(edits[i].start, 0);
+      QCOMPARE(edits[i].length, expected[i].second);
+      QVERIFY2(edits[i].text.size() <= 4096, qPrintable(QString::number(edits[i].text.size())));
+    }
+    QVERIFY(edits[0].text.startsWith(QStringLiteral("Spell 100000,10,Fi\nSpell 100001,10,Fi\n")));
+    QVERIFY(edits[2].text.startsWith(QStringLiteral("Pasted spell,10,Fi\nPasted spell,10,Fi\n")));
+    QVERIFY(edits[2].text.endsWith(QStringLiteral(",10,Fi")));
+    QCOMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), count + pasted.size());
   }
 
   // A screen reader reads a line sentence by sentence, and the font and justification of its text.

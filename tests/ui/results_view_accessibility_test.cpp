@@ -3,7 +3,10 @@
 // the caret, the selection and edits.
 
 #include <QAccessible>
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QPlainTextEdit>
+#include <QRegularExpression>
 #include <QTest>
 
 #include "counting_source.h"
@@ -35,23 +38,24 @@ QString describe(QAccessibleEvent* event) {
       auto* selection = static_cast<QAccessibleTextSelectionEvent*>(event);
       return QStringLiteral("selection %1-%2").arg(selection->selectionStart()).arg(selection->selectionEnd());
     }
-    case QAccessible::TextInserted: {
-      auto* inserted = static_cast<QAccessibleTextInsertEvent*>(event);
-      return QStringLiteral("inserted '%1' at %2").arg(inserted->textInserted()).arg(inserted->changePosition());
-    }
-    case QAccessible::TextRemoved: {
-      auto* removed = static_cast<QAccessibleTextRemoveEvent*>(event);
-      return QStringLiteral("removed '%1' at %2").arg(removed->textRemoved()).arg(removed->changePosition());
-    }
-    case QAccessible::TextUpdated: {
-      auto* updated = static_cast<QAccessibleTextUpdateEvent*>(event);
-      return QStringLiteral("replaced '%1' by '%2' at %3")
-          .arg(updated->textRemoved(), updated->textInserted())
-          .arg(updated->changePosition());
-    }
     default:
       return {};
   }
+}
+
+// A text a notice carries, with the length of the change when the text is only its start.
+QString told(const QString& start, qsizetype length) {
+  const QString quoted = u'\'' + start + u'\'';
+  return length == start.size() ? quoted : QStringLiteral("%1 of %2").arg(quoted).arg(length);
+}
+
+// What a notice of an edit says.
+QString describe(const quorvane::ui::TextChangeNotice& change) {
+  const QString removed = told(change.removedStart, change.removedLength);
+  const QString inserted = told(change.insertedStart, change.insertedLength);
+  if (change.removedLength == 0) return QStringLiteral("inserted %1 at %2").arg(inserted).arg(change.position);
+  if (change.insertedLength == 0) return QStringLiteral("removed %1 at %2").arg(removed).arg(change.position);
+  return QStringLiteral("replaced %1 by %2 at %3").arg(removed, inserted).arg(change.position);
 }
 
 // The notices a view sends screen readers, recorded as a screen reader that always listens.
@@ -61,8 +65,32 @@ class NoticeRecorder : public quorvane::ui::ScreenReaderNotices {
   void send(QAccessibleEvent& notice) override {
     if (const QString text = describe(&notice); !text.isEmpty()) notices << text;
   }
+  void sendTextChange(QObject*, const quorvane::ui::TextChangeNotice& change) override { notices << describe(change); }
   QStringList notices;
 };
+
+// A source that knows its lines' lengths, as a search's hits do: it counts them without a line read.
+class MeasuredSource : public CountingSource {
+ public:
+  using CountingSource::CountingSource;
+  qsizetype lengthOf(qsizetype first, qsizetype end) const override {
+    qsizetype length = 0;
+    for (qsizetype index = first; index < end; ++index) length += lineText(index).size();
+    return length;
+  }
+  qsizetype characterCount() const { return lengthOf(0, lineCount()) + lineCount() - 1; }
+};
+
+// What a notice tells of the start of a source's text: its first whole lines up to the bound.
+QString toldStart() {
+  QStringList told;
+  for (qsizetype line = 0; (told + QStringList{CountingSource::lineText(line)}).join(u'\n').size() <=
+                           quorvane::ui::ScreenReaderNotices::kToldLength;
+       ++line) {
+    told << CountingSource::lineText(line);
+  }
+  return told.join(u'\n');
+}
 
 void play(QWidget* editor, const QString& steps) {
   for (const QString& step : steps.split(u'|')) {
@@ -265,37 +293,68 @@ class ResultsViewAccessibilityTest : public QObject {
   }
 
   // A new text is one update of the whole: the old text replaced by the new, each told by its
-  // first whole lines up to a bound, since either may be long; the caret moves to its start.
+  // first whole lines up to a bound and its whole length, since either may be long; the caret is
+  // told at its start, also when it stood there already.
   void aNewTextIsOneNotice() {
     ShownView shown(kText);
     QTest::keyClick(&shown.view(), Qt::Key_End);
     auto recorder = std::make_shared<NoticeRecorder>();
     shown->control().setScreenReaderNotices(recorder);
-    auto source = std::make_shared<CountingSource>(4'000'000);
+    auto source = std::make_shared<MeasuredSource>(4'000'000);
     shown->setSource(source);
-    QStringList told;
-    for (qsizetype line = 0; (told + QStringList{CountingSource::lineText(line)}).join(u'\n').size() <=
-                             quorvane::ui::ScreenReaderNotices::kReplacedTextLength;
-         ++line) {
-      told << CountingSource::lineText(line);
-    }
+    const QString start = toldStart();
+    const qsizetype count = source->characterCount();
     QCOMPARE(recorder->notices,
-             (QStringList{QStringLiteral("replaced '%1' by '%2' at 0").arg(kText, told.join(u'\n')), "caret 0"}));
+             (QStringList{QStringLiteral("replaced '%1' by '%2' of %3 at 0").arg(kText, start).arg(count), "caret 0"}));
+    recorder->notices.clear();
+    shown->setSource(source);
+    QCOMPARE(recorder->notices,
+             (QStringList{QStringLiteral("replaced '%1' of %2 by '%1' of %2 at 0").arg(start).arg(count), "caret 0"}));
     QVERIFY2(source->reads() < 1000, qPrintable(QString::number(source->reads())));
+  }
+
+  // An edit of any size is told by the starts of what it removed and inserted and their whole
+  // lengths: deleting, pasting over and undoing the whole of four million lines reads a few lines.
+  void editsOfTheWholeTextAreToldByTheirStarts() {
+    auto source = std::make_shared<MeasuredSource>(4'000'000);
+    ShownView shown;
+    shown->setSource(source);
+    QTest::qWait(0);
+    auto recorder = std::make_shared<NoticeRecorder>();
+    shown->control().setScreenReaderNotices(recorder);
+    const QString start = toldStart();
+    const qsizetype count = source->characterCount();
+    QStringList pasted;
+    for (int line = 0; line < 30'000; ++line) pasted << QStringLiteral("Pasted spell %1,10,Fi").arg(line);
+    const QString paste = pasted.join(u'\n');
+    QGuiApplication::clipboard()->setText(paste);
+    const QString pastedStart = quorvane::ui::ScreenReaderNotices::startOf(paste);
+    QVERIFY(pastedStart.size() <= quorvane::ui::ScreenReaderNotices::kToldLength);
+    QVERIFY(pastedStart.endsWith(QStringLiteral(",10,Fi")) && paste.startsWith(pastedStart + u'\n'));
+    source->resetReads();
+    play(&shown.view(), QStringLiteral("Ctrl+A|Del|Ctrl+Z|Ctrl+A|Ctrl+V|Ctrl+Z"));
+    const QStringList edits =
+        recorder->notices.filter(QRegularExpression(QStringLiteral("^(removed|inserted|replaced)")));
+    QCOMPARE(edits, (QStringList{
+                        QStringLiteral("removed '%1' of %2 at 0").arg(start).arg(count),
+                        QStringLiteral("inserted '%1' of %2 at 0").arg(start).arg(count),
+                        QStringLiteral("replaced '%1' of %2 by '%3' of %4 at 0")
+                            .arg(start)
+                            .arg(count)
+                            .arg(pastedStart)
+                            .arg(paste.size()),
+                        QStringLiteral("replaced '%3' of %4 by '%1' of %2 at 0")
+                            .arg(start)
+                            .arg(count)
+                            .arg(pastedStart)
+                            .arg(paste.size()),
+                    }));
+    QVERIFY2(source->reads() < 10'000, qPrintable(QString::number(source->reads())));
   }
 
   // A source that knows its lines' lengths, as a search's hits do, is counted without a line read,
   // and a far offset is found reading only the line it falls in.
   void theCharacterCountTakesTheSourcesLengths() {
-    class MeasuredSource : public CountingSource {
-     public:
-      using CountingSource::CountingSource;
-      qsizetype lengthOf(qsizetype first, qsizetype end) const override {
-        qsizetype length = 0;
-        for (qsizetype index = first; index < end; ++index) length += lineText(index).size();
-        return length;
-      }
-    };
     auto source = std::make_shared<MeasuredSource>(100'000);
     ShownView shown;
     shown->setSource(source);

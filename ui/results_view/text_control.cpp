@@ -12,7 +12,12 @@ TextControl::TextControl(QObject* accessibleObject, TextViewport& viewport)
     : accessibleObject_(accessibleObject), viewport_(viewport) {}
 
 void TextControl::setSource(std::shared_ptr<const LineSource> source) {
-  const QString removed = notices_->listening() ? ScreenReaderNotices::replacedText(lines_) : QString();
+  const bool listening = notices_->listening();
+  TextChangeNotice notice;
+  if (listening) {
+    notice.removedLength = lines_.characterCount();
+    notice.removedStart = ScreenReaderNotices::startOf(lines_, {}, lines_.end());
+  }
   lines_.reset(std::move(source));
   history_.clear();
   clickedWord_.reset();
@@ -25,9 +30,16 @@ void TextControl::setSource(std::shared_ptr<const LineSource> source) {
   composition_ = {};
   layout_.showFromStart();
   viewport_.repaintViewport();
-  if (notices_->listening()) {
-    QAccessibleTextUpdateEvent update(accessibleObject_, 0, removed, ScreenReaderNotices::replacedText(lines_));
-    notices_->send(update);
+  if (listening) {
+    notice.insertedLength = lines_.characterCount();
+    notice.insertedStart = ScreenReaderNotices::startOf(lines_, {}, lines_.end());
+    notices_->sendTextChange(accessibleObject_, notice);
+    // As the toolkit's edit does after a new text, the caret is told at the start even where it
+    // stood there already.
+    if (oldCaret == caret_) {
+      QAccessibleTextCursorEvent event(accessibleObject_, 0);
+      notices_->send(event);
+    }
   }
   emit textChanged();
   caretMoved(oldCaret, oldAnchor);

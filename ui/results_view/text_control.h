@@ -151,8 +151,10 @@ class TextControl : public QObject {
   void backspace();
   void deleteForward();
   void applyHistory(const TextChange& change, const std::function<void()>& apply);
-  void textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor, qsizetype fromOffset,
-                  const QString& removed, const QString& inserted);
+  // What screen readers are told of the text between two places that an edit is about to remove.
+  TextChangeNotice removalNotice(TextPosition from, TextPosition to) const;
+  void textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor,
+                  const TextChangeNotice& notice);
 
   // Input methods.
   int fromCaretLineStart(TextPosition position) const;

@@ -69,8 +69,12 @@ void TextControl::replaceRange(TextPosition from, TextPosition to, const QString
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
   const bool removes = from != to;
-  const qsizetype fromOffset = notices_->listening() ? lines_.offsetOf(from) : 0;
-  const QString removed = notices_->listening() ? lines_.text(from, to) : QString();
+  TextChangeNotice notice;
+  if (notices_->listening()) {
+    notice = removalNotice(from, to);
+    notice.insertedLength = text.size();
+    notice.insertedStart = ScreenReaderNotices::startOf(text);
+  }
 
   EditKind kind;
   kind.compound = compound;
@@ -96,7 +100,7 @@ void TextControl::replaceRange(TextPosition from, TextPosition to, const QString
   // Paging goes on from where the caret was on screen while the edit leaves the caret in place
   // in the text: a removal made from the caret forwards.
   const std::optional<qreal> pageCaretY = pageCaretY_;
-  textEdited(change, oldCaret, oldAnchor, fromOffset, removed, text);
+  textEdited(change, oldCaret, oldAnchor, notice);
   pageCaretY_.reset();
   if (text.isEmpty() && side == CaretSide::Start) pageCaretY_ = pageCaretY;
 }
@@ -104,7 +108,7 @@ void TextControl::replaceRange(TextPosition from, TextPosition to, const QString
 // After an edit: the caret where the change puts it, the last clicked word and line moved with
 // the text, the view, and the notices.
 void TextControl::textEdited(const TextChange& change, TextPosition oldCaret, TextPosition oldAnchor,
-                             qsizetype fromOffset, const QString& removed, const QString& inserted) {
+                             const TextChangeNotice& notice) {
   caret_ = anchor_ = change.caret;
   caretGoalX_.reset();
   for (std::optional<ClickedRange>* clicked : {&clickedWord_, &clickedLine_}) {
@@ -118,19 +122,7 @@ void TextControl::textEdited(const TextChange& change, TextPosition oldCaret, Te
   layout_.updateScrollBar();
   ensureCaretVisible();
   viewport_.repaintViewport();
-  if (notices_->listening()) {
-    const int at = clampedInt(fromOffset);
-    if (removed.isEmpty()) {
-      QAccessibleTextInsertEvent event(accessibleObject_, at, inserted);
-      notices_->send(event);
-    } else if (inserted.isEmpty()) {
-      QAccessibleTextRemoveEvent event(accessibleObject_, at, removed);
-      notices_->send(event);
-    } else {
-      QAccessibleTextUpdateEvent event(accessibleObject_, at, removed, inserted);
-      notices_->send(event);
-    }
-  }
+  if (notices_->listening()) notices_->sendTextChange(accessibleObject_, notice);
   emit textChanged();
   caretMoved(oldCaret, oldAnchor);
 }
@@ -196,11 +188,22 @@ void TextControl::redo() {
 
 void TextControl::applyHistory(const TextChange& change, const std::function<void()>& apply) {
   const bool listening = notices_->listening();
-  const qsizetype fromOffset = listening ? lines_.offsetOf(change.from) : 0;
-  const QString removed = listening ? lines_.text(change.from, change.to) : QString();
+  TextChangeNotice notice;
+  if (listening) notice = removalNotice(change.from, change.to);
   apply();
-  const QString inserted = listening ? lines_.text(change.from, change.end) : QString();
-  textEdited(change, caret_, anchor_, fromOffset, removed, inserted);
+  if (listening) {
+    notice.insertedLength = lines_.offsetOf(change.end) - notice.position;
+    notice.insertedStart = ScreenReaderNotices::startOf(lines_, change.from, change.end);
+  }
+  textEdited(change, caret_, anchor_, notice);
+}
+
+TextChangeNotice TextControl::removalNotice(TextPosition from, TextPosition to) const {
+  TextChangeNotice notice;
+  notice.position = lines_.offsetOf(from);
+  notice.removedLength = lines_.offsetOf(to) - notice.position;
+  notice.removedStart = ScreenReaderNotices::startOf(lines_, from, to);
+  return notice;
 }
 
 // Clipboard.
