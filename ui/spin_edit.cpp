@@ -4,11 +4,13 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLocale>
+#include <QSignalBlocker>
 #include <QToolButton>
 #include <algorithm>
 #include <limits>
 
 #include "quorvane/points.h"
+#include "ui/accessible_factory.h"
 #include "ui/spin_edit_accessible.h"
 
 namespace quorvane::ui {
@@ -29,8 +31,7 @@ std::int32_t stepped(std::int32_t value, int step) {
 
 SpinEdit::SpinEdit(QWidget* parent)
     : QLineEdit(parent), up_(makeArrow(Qt::UpArrow, 1)), down_(makeArrow(Qt::DownArrow, -1)) {
-  // Qt keeps each factory once, however often it is installed.
-  QAccessible::installFactory(&SpinEditAccessible::create);
+  installAccessibleFactory<SpinEdit, SpinEditAccessible>();
   up_->setAccessibleName(QStringLiteral("Up"));
   down_->setAccessibleName(QStringLiteral("Down"));
   connect(this, &QLineEdit::textChanged, this, [this] {
@@ -92,6 +93,27 @@ void SpinEdit::keyPressEvent(QKeyEvent* event) {
     return;
   }
   QLineEdit::keyPressEvent(event);
+}
+
+template <typename Change>
+void SpinEdit::quietly(Change change) {
+  // The line edit tells screen readers of its selection from the signals of the object that holds
+  // its text; while they are blocked it tells nothing, and is repainted here instead.
+  QObject* text = nullptr;
+  for (QObject* child : children()) {
+    if (QLatin1String(child->metaObject()->className()) == QLatin1String("QWidgetLineControl")) text = child;
+  }
+  const QSignalBlocker quiet(text);
+  change();
+  update();
+}
+
+void SpinEdit::focusInEvent(QFocusEvent* event) {
+  quietly([&] { QLineEdit::focusInEvent(event); });
+}
+
+void SpinEdit::focusOutEvent(QFocusEvent* event) {
+  quietly([&] { QLineEdit::focusOutEvent(event); });
 }
 
 void SpinEdit::resizeEvent(QResizeEvent* event) {

@@ -11,11 +11,6 @@ namespace quorvane::ui {
 
 SpinEditAccessible::SpinEditAccessible(SpinEdit* edit) : QAccessibleWidget(edit, QAccessible::SpinBox) {}
 
-QAccessibleInterface* SpinEditAccessible::create(const QString& className, QObject* object) {
-  if (className != QLatin1String(SpinEdit::staticMetaObject.className())) return nullptr;
-  return new SpinEditAccessible(static_cast<SpinEdit*>(object));
-}
-
 SpinEdit* SpinEditAccessible::edit() const { return static_cast<SpinEdit*>(widget()); }
 
 QAccessible::Role SpinEditAccessible::role() const { return QAccessible::SpinBox; }

@@ -15,9 +15,6 @@ class SpinEditAccessible : public QAccessibleWidget,
  public:
   explicit SpinEditAccessible(SpinEdit* edit);
 
-  // The factory Qt asks for the interface of every object; it answers for spin edits only.
-  static QAccessibleInterface* create(const QString& className, QObject* object);
-
   QAccessible::Role role() const override;
   QAccessible::State state() const override;
   QString text(QAccessible::Text t) const override;

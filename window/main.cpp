@@ -152,7 +152,7 @@ void TSpellfm::search() {
   HitLines hits = search_->RunSearch(wanted);
   const std::size_t hitCount = hits.count();
   showHits(std::move(hits));
-  Statuspanel->setText(QString::fromStdString(statusText(hitCount)));
+  Statuspanel->tell(QString::fromStdString(statusText(hitCount)));
 }
 
 SearchCriteria TSpellfm::criteria() const {

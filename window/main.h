@@ -10,6 +10,7 @@
 #include "quorvane/search_criteria.h"
 #include "ui/load_progress_window.h"
 #include "ui/open_file_dialog.h"
+#include "ui/status_line.h"
 #include "window/category_table.h"
 #include "window/list_file_watch.h"
 #include "window/program_settings.h"
@@ -71,7 +72,7 @@ class TSpellfm : public QWidget {
   SearchCriteria criteria() const;
 
   // The controls, in creation order.
-  ui::Panel* Statuspanel = nullptr;
+  ui::StatusLine* Statuspanel = nullptr;
   ui::Panel* Panel1 = nullptr;
   QLabel* Label1 = nullptr;
   QLabel* Label2 = nullptr;

@@ -66,7 +66,7 @@ QString text(std::string_view latin1) {
 }  // namespace
 
 void TSpellfm::createControls(const DesignScale& scale) {
-  Statuspanel = makeControl<ui::Panel>(this, "Statuspanel", ui::Panel::Bevel::Raised, ui::Panel::Bevel::Lowered);
+  Statuspanel = makeControl<ui::StatusLine>(this, "Statuspanel");
   Statuspanel->setText(QStringLiteral("Statuspanel"));
   Statuspanel->setFont(scale.ownFont(kSmallFontPixels));
 

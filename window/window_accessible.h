@@ -2,8 +2,8 @@
 
 namespace quorvane {
 
-// Makes screen readers see the main window as a frame named with its title, and its status line
-// as a status bar whose text they can read. Safe to call repeatedly.
+// Makes screen readers see the main window as a frame named with its title. Safe to call
+// repeatedly.
 void installWindowAccessibility();
 
 }  // namespace quorvane

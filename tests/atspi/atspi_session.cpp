@@ -102,6 +102,10 @@ AtspiSession::AtspiSession() {
     accessibilityBus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), event, this,
                                SLOT(onTextEvent(QDBusMessage)));
   }
+  accessibilityBus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                             QStringLiteral("StateChanged"), this, SLOT(onStateChanged(QDBusMessage)));
+  accessibilityBus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"),
+                             QStringLiteral("TextSelectionChanged"), this, SLOT(onSelectionChanged(QDBusMessage)));
 }
 
 AtspiSession::~AtspiSession() {
@@ -147,6 +151,13 @@ QDBusMessage AtspiSession::call(const AccessibleRef& object, const QString& inte
   QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path, interface, method);
   message.setArguments(arguments);
   return accessibilityBus_->call(message, QDBus::Block, kStartMs);
+}
+
+void AtspiSession::post(const AccessibleRef& object, const QString& interface, const QString& method,
+                        const QVariantList& arguments) const {
+  QDBusMessage message = QDBusMessage::createMethodCall(object.service, object.path, interface, method);
+  message.setArguments(arguments);
+  accessibilityBus_->send(message);
 }
 
 QVariant AtspiSession::property(const AccessibleRef& object, const QString& interface, const QString& name) const {
@@ -212,6 +223,13 @@ void AtspiSession::onTextEvent(const QDBusMessage& message) {
   textChanges_.push_back({message.path(), caret ? QStringLiteral("caret") : arguments.value(0).toString(),
                           arguments.value(1).toInt(), arguments.value(2).toInt(),
                           arguments.value(3).value<QDBusVariant>().variant().toString()});
+}
+
+void AtspiSession::onStateChanged(const QDBusMessage& message) {
+  const QVariantList arguments = message.arguments();
+  if (arguments.value(0).toString() == QStringLiteral("showing") && arguments.value(1).toInt() == 1) {
+    shown_.push_back(message.path());
+  }
 }
 
 std::vector<TextChange> AtspiSession::textChanges(int waitMs) {

@@ -53,6 +53,9 @@ class AtspiSession : public QObject {
   // Calls `method` of `interface` on `object`; an error reply fails the test's expectations.
   QDBusMessage call(const AccessibleRef& object, const QString& interface, const QString& method,
                     const QVariantList& arguments = {}) const;
+  // Calls it without waiting for the answer, as a screen reader's user who types on fast.
+  void post(const AccessibleRef& object, const QString& interface, const QString& method,
+            const QVariantList& arguments) const;
   QVariant property(const AccessibleRef& object, const QString& interface, const QString& name) const;
 
   QString roleName(const AccessibleRef& object) const;
@@ -74,8 +77,19 @@ class AtspiSession : public QObject {
   std::vector<TextChange> textChanges(int waitMs);
   void clearTextChanges() { textChanges_.clear(); }
 
+  // The paths of the objects that have shown (object:state-changed:showing), and of those whose
+  // text selection changed (object:text-selection-changed), so far, oldest first.
+  const std::vector<QString>& shown() const { return shown_; }
+  const std::vector<QString>& selectionsChanged() const { return selectionsChanged_; }
+  void clearShown() {
+    shown_.clear();
+    selectionsChanged_.clear();
+  }
+
  private slots:
   void onTextEvent(const QDBusMessage& message);
+  void onStateChanged(const QDBusMessage& message);
+  void onSelectionChanged(const QDBusMessage& message) { selectionsChanged_.push_back(message.path()); }
 
  private:
   QString start(QProcess& process, const QString& program, const QStringList& arguments);
@@ -89,6 +103,8 @@ class AtspiSession : public QObject {
   QProcessEnvironment environment_;
   std::optional<QDBusConnection> accessibilityBus_;
   std::vector<TextChange> textChanges_;
+  std::vector<QString> shown_;
+  std::vector<QString> selectionsChanged_;
 };
 
 }  // namespace quorvane::test

@@ -93,7 +93,60 @@ class ScreenReaderTest : public QObject {
     const AccessibleRef status = object(QStringLiteral("status bar"));
     QVERIFY(!status.path.isEmpty());
     QTRY_COMPARE(text(status, 0, -1), QStringLiteral("There were 2 hits"));
+    QCOMPARE(text(status, 6, 10), QStringLiteral("were"));
     QCOMPARE(session_->property(status, kText, QStringLiteral("CharacterCount")).toInt(), 17);
+  }
+
+  // After a search a screen reader hears the count, once, from a notification inside the status
+  // bar that shows without taking the focus; a user who types on fast hears only the last count.
+  void theCountOfEachSearchIsTold() {
+    QVERIFY(startOn("Fireball,12,ElFi\nWildfire,30,ElFi\nBone Ward,8,Ne\n"));
+    const AccessibleRef status = object(QStringLiteral("status bar"));
+    const std::optional<AccessibleRef> notification = session_->find(status, QStringLiteral("notification"));
+    QVERIFY(notification);
+    session_->clearShown();
+    searchFor(QStringLiteral("fire"));
+    QTRY_COMPARE(session_->shown(), std::vector<QString>{notification->path});
+    QCOMPARE(session_->name(*notification), QStringLiteral("There were 2 hits"));
+
+    const AccessibleRef autoUpdate = object(QStringLiteral("check box"), QStringLiteral("Auto-Update"));
+    session_->call(autoUpdate, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
+    const AccessibleRef edit = object(QStringLiteral("text"), QStringLiteral("Name"));
+    session_->clearShown();
+    for (const QString& typed : {QStringLiteral("b"), QStringLiteral("bo"), QStringLiteral("bon"),
+                                 QStringLiteral("bone w"), QStringLiteral("x")}) {
+      session_->post(edit, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("SetTextContents"), {typed});
+    }
+    QTRY_COMPARE(session_->shown(), std::vector<QString>{notification->path});
+    QCOMPARE(session_->name(*notification), QStringLiteral("There were 0 hits"));
+    QTest::qWait(1500);
+    QCOMPARE(session_->shown().size(), 1u);
+    QCOMPARE(text(status, 0, -1), QStringLiteral("There were 0 hits"));
+  }
+
+  // Tabbing into a spin button and out of it selects its number and deselects it, which a screen
+  // reader is not told of, as the toolkit's spin box does not tell it.
+  void focusMovesSelectSpinButtonsQuietly() {
+    QVERIFY(startOn("Fireball,12,ElFi\n"));
+    const AccessibleRef min = object(QStringLiteral("spin box"), QStringLiteral("Min:"));
+    QVERIFY(!min.path.isEmpty());
+    session_->call(min, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+    session_->clearShown();
+    if (!session_->pressKeys({QStringLiteral("Tab"), QStringLiteral("shift+Tab"), QStringLiteral("Tab")})) {
+      QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+    }
+    const AccessibleRef sortBy = object(QStringLiteral("radio button"), QStringLiteral("Alpha"));
+    const auto focused = [&](const AccessibleRef& object) {
+      const QDBusMessage reply =
+          session_->call(object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+      QList<uint> words;
+      reply.arguments().value(0).value<QDBusArgument>() >> words;
+      constexpr int kFocused = 12;  // ATSPI_STATE_FOCUSED
+      return !words.isEmpty() && (words.at(0) & (1u << kFocused)) != 0;
+    };
+    QTRY_VERIFY(focused(sortBy));
+    QTest::qWait(500);
+    QCOMPARE(session_->selectionsChanged(), std::vector<QString>{});
   }
 
   // A new search replaces the whole text: a screen reader hears it deleted and the new text

@@ -4,6 +4,7 @@
 #include <QFontInfo>
 #include <QTextBoundaryFinder>
 
+#include "ui/accessible_factory.h"
 #include "ui/results_view/results_view.h"
 
 namespace quorvane::ui {
@@ -192,21 +193,8 @@ class ResultsViewAccessible : public QAccessibleWidget,
   }
 };
 
-QAccessibleInterface* resultsViewAccessible(const QString& className, QObject* object) {
-  if (className == QLatin1String(ResultsView::staticMetaObject.className()) && object->isWidgetType()) {
-    return new ResultsViewAccessible(static_cast<ResultsView*>(object));
-  }
-  return nullptr;
-}
-
 }  // namespace
 
-void installResultsViewAccessibility() {
-  static const bool installed = [] {
-    QAccessible::installFactory(resultsViewAccessible);
-    return true;
-  }();
-  (void)installed;
-}
+void installResultsViewAccessibility() { installAccessibleFactory<ResultsView, ResultsViewAccessible>(); }
 
 }  // namespace quorvane::ui
