@@ -54,13 +54,26 @@ fuzz-build: deps
 
 # The fuzz targets (their seeds replayed and a short run of each), every test under the
 # sanitizers, the core's tests under ThreadSanitizer, then every test of the ordinary build; each
-# run under a heading of its own, and a recap of all four at the end.
-test: build asan-build tsan-build fuzz-build
-	@scripts/run-ctest run "Fuzz targets: the seeds, then 15 s of each ($(FUZZ_DIR)/)" $(FUZZ_DIR) $(JOBS)
-	@$(SANITIZE_OPTIONS) scripts/run-ctest run "Every test under ASan and UBSan ($(ASAN_DIR)/)" $(ASAN_DIR) $(JOBS)
-	@$(TSAN_OPTIONS) scripts/run-ctest run "The core's tests under ThreadSanitizer ($(TSAN_DIR)/)" $(TSAN_DIR) $(JOBS)
-	@scripts/run-ctest run "Every test of the ordinary build ($(BUILD_DIR)/)" $(BUILD_DIR) $(JOBS)
-	@scripts/run-ctest recap $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR) $(BUILD_DIR)
+# stage built and run under a heading of its own. A stage that fails, in its build or its tests,
+# stops none of the others: the recap of all four comes at the end, then the failing stages are
+# named and make fails.
+test: deps
+	@scripts/run-ctest forget $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR) $(BUILD_DIR)
+	@failed=; \
+	{ $(MAKE) fuzz-build && \
+	  scripts/run-ctest run "Fuzz targets: the seeds, then 15 s of each ($(FUZZ_DIR)/)" $(FUZZ_DIR) $(JOBS); } || \
+	  failed="$$failed $(FUZZ_DIR)/"; \
+	{ $(MAKE) asan-build && \
+	  $(SANITIZE_OPTIONS) scripts/run-ctest run "Every test under ASan and UBSan ($(ASAN_DIR)/)" $(ASAN_DIR) $(JOBS); } || \
+	  failed="$$failed $(ASAN_DIR)/"; \
+	{ $(MAKE) tsan-build && \
+	  $(TSAN_OPTIONS) scripts/run-ctest run "The core's tests under ThreadSanitizer ($(TSAN_DIR)/)" $(TSAN_DIR) $(JOBS); } || \
+	  failed="$$failed $(TSAN_DIR)/"; \
+	{ $(MAKE) build && \
+	  scripts/run-ctest run "Every test of the ordinary build ($(BUILD_DIR)/)" $(BUILD_DIR) $(JOBS); } || \
+	  failed="$$failed $(BUILD_DIR)/"; \
+	scripts/run-ctest recap $(FUZZ_DIR) $(ASAN_DIR) $(TSAN_DIR) $(BUILD_DIR); \
+	if [ -n "$$failed" ]; then echo "Failed:$$failed"; exit 1; fi
 
 # Runs each fuzz target for FUZZ_SECONDS; what it finds is kept in $(FUZZ_DIR)/fuzz/corpus, a
 # failing input as $(FUZZ_DIR)/fuzz/crash-*.

@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "quorvane/memory_room.h"
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -24,6 +25,7 @@ LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsi
     shareOneHeapUnderAddressSpaceLimit();
     try {
       worker_ = std::thread([this] { workOut(); });
+      nameThread(worker_.native_handle(), "orders");
     } catch (const std::system_error&) {
       // Without a thread to spare, the orders are worked out before the load ends.
       workOut();

@@ -13,7 +13,7 @@ Search::Search(Collation collation, unsigned threads, std::size_t linesPerPiece)
       threads_(threads),
       linesPerPiece_(std::max<std::size_t>(1, linesPerPiece)),
       orders_(std::in_place, spellLines_, collation_, threads_),
-      searchWorkers_(threads_) {}
+      searchWorkers_(threads_, "search") {}
 
 // The orders are made in place, and making them throws nothing, so there are orders whatever
 // the load ends with.

@@ -409,7 +409,7 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
   const std::size_t count = lines.size();
   const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(count);
   LineKeys keys(lines, order, collation);
-  WorkerPool workers(std::max<std::size_t>(1, threads));
+  WorkerPool workers(std::max<std::size_t>(1, threads), "sort");
   std::atomic<bool> stopped{false};
   workers.run(keys.pieces(), [&](std::size_t piece) {
     Looks looks(abandoned, SortStage::Keying, stopped);

@@ -284,7 +284,7 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
 
   const std::size_t pieces = pieceCount(bytes.size() - start);
   const std::vector<std::size_t> starts = pieceStarts(bytes, start, pieces);
-  WorkerPool workers(std::min<std::size_t>(pieces, defaultWorkerThreads()));
+  WorkerPool workers(std::min<std::size_t>(pieces, defaultWorkerThreads()), "load");
 
   // firstLines[piece] is where the piece's lines start in the index, once summed up.
   std::vector<std::size_t> firstLines(pieces + 1);

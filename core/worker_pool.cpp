@@ -1,8 +1,11 @@
 #include "quorvane/worker_pool.h"
 
+#include <pthread.h>
+
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <string>
 #include <system_error>
 
 #include "quorvane/memory_room.h"
@@ -11,14 +14,19 @@ namespace quorvane {
 
 unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
-WorkerPool::WorkerPool(std::size_t threads) {
+void nameThread(std::thread::native_handle_type thread, const char* name) {
+  constexpr std::size_t kLongestName = 15;
+  pthread_setname_np(thread, std::string(name).substr(0, kLongestName).c_str());
+}
+
+WorkerPool::WorkerPool(std::size_t threads, const char* name) {
   if (threads > 1) shareOneHeapUnderAddressSpaceLimit();
   workers_.reserve(threads - std::min<std::size_t>(threads, 1));
   // A thread that could not be started, for want of threads or of memory, leaves the pool with
   // those that were.
   for (std::size_t i = 1; i < threads; ++i) {
     try {
-      workers_.emplace_back([this] { serve(); });
+      nameThread(workers_.emplace_back([this] { serve(); }).native_handle(), name);
     } catch (const std::system_error&) {
       break;
     } catch (const std::bad_alloc&) {

@@ -2,19 +2,11 @@
 
 #include <algorithm>
 #include <string>
-#include <system_error>
-#include <thread>
 #include <vector>
 
 #include "quorvane/encoding.h"
 
 namespace quorvane {
-
-namespace {
-
-constexpr std::size_t kMaxThreads = 8;
-
-}  // namespace
 
 HitLinesSource::HitLinesSource(std::shared_ptr<const Search> search, HitLines hits)
     : search_(std::move(search)), hits_(std::move(hits)) {}
@@ -50,25 +42,15 @@ qsizetype HitLinesSource::lengthOf(qsizetype first, qsizetype end) const {
 }
 
 void HitLinesSource::runLengths(qsizetype first, qsizetype stride, qsizetype count, qsizetype* lengths) const {
-  constexpr qsizetype kLinesForAThread = 1 << 16;
-  const auto threads = static_cast<qsizetype>(
-      std::clamp<std::size_t>(std::thread::hardware_concurrency(), 1, static_cast<std::size_t>(kMaxThreads)));
-  const qsizetype pieces = std::clamp<qsizetype>(count * stride / kLinesForAThread, 1, threads);
+  constexpr qsizetype kLinesForAPiece = 1 << 16;
+  const auto threads = static_cast<qsizetype>(search_->threadCount());
+  const qsizetype pieces = std::clamp<qsizetype>(count * stride / kLinesForAPiece, 1, threads);
   const qsizetype runsPerPiece = (count + pieces - 1) / pieces;
-  const auto piece = [&](qsizetype index) {
-    const qsizetype begin = index * runsPerPiece;
+  search_->spreadOverThreads(static_cast<std::size_t>(pieces), [&](std::size_t index) {
+    const qsizetype begin = static_cast<qsizetype>(index) * runsPerPiece;
     LineSource::runLengths(first + begin * stride, stride,
                            std::max<qsizetype>(std::min(runsPerPiece, count - begin), 0), lengths + begin);
-  };
-  std::vector<std::jthread> helpers;
-  qsizetype started = 1;
-  try {
-    for (; started < pieces; ++started) helpers.emplace_back(piece, started);
-  } catch (const std::system_error&) {
-    // Under a limit on threads the pieces no thread took are done here.
-  }
-  for (qsizetype index = started; index < pieces; ++index) piece(index);
-  piece(0);
+  });
 }
 
 }  // namespace quorvane

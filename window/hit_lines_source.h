@@ -19,8 +19,8 @@ class HitLinesSource : public ui::LineSource {
   QString line(qsizetype index) const override;
   // From the lines' lengths in bytes: only lines with bytes beyond ASCII in a UTF-8 file are read.
   qsizetype lengthOf(qsizetype first, qsizetype end) const override;
-  // Many runs are split over threads: a million hits' lengths are read from all over the lines'
-  // index, and each thread waits for its own reads.
+  // Many runs are split over the search's threads: a million hits' lengths are read from all over
+  // the lines' index, and each thread waits for its own reads.
   void runLengths(qsizetype first, qsizetype stride, qsizetype count, qsizetype* lengths) const override;
 
  private:

@@ -35,10 +35,14 @@ void* waitAtGate(void* gate) {
 }  // namespace
 
 std::size_t threadsNeeded() {
-  // A search's pool and the orders' pool each work on the calling thread too; the orders' work has
-  // a thread of its own.
-  const std::size_t coreThreads = 2 * (std::size_t{defaultWorkerThreads()} - 1) + 1;
-  return toolkitThreads() + coreThreads;
+  // Each pool works on the calling thread too. While a list loads, the search of the list shown
+  // and that of the list being loaded each have their pool, and the load one of its own; the
+  // orders of a list are worked out on a thread of their own, with a pool for sorting.
+  const std::size_t poolThreads = std::size_t{defaultWorkerThreads()} - 1;
+  const std::size_t searches = 2 * poolThreads;
+  const std::size_t load = poolThreads;
+  const std::size_t orders = 1 + poolThreads;
+  return toolkitThreads() + searches + load + orders;
 }
 
 std::size_t threadsThatCanStart(std::size_t wanted) {
@@ -49,9 +53,15 @@ std::size_t threadsThatCanStart(std::size_t wanted) {
   pthread_attr_setstacksize(&attributes, std::size_t{64} << 10);
   std::vector<pthread_t> started;
   started.reserve(wanted);
+  // A thread starts with the name of the thread that started it: the caller takes the name of the
+  // threads it starts meanwhile, so that they carry it for all their short lives.
+  char callerName[16] = "";
+  pthread_getname_np(pthread_self(), callerName, sizeof callerName);
+  nameThread(pthread_self(), "room check");
   for (pthread_t thread{}; started.size() < wanted && pthread_create(&thread, &attributes, waitAtGate, &gate) == 0;) {
     started.push_back(thread);
   }
+  nameThread(pthread_self(), callerName);
   pthread_attr_destroy(&attributes);
   {
     const std::lock_guard lock(gate.mutex);

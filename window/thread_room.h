@@ -5,9 +5,10 @@
 
 namespace quorvane {
 
-// Threads the program may need at once: the toolkit's (its pool of painting threads, the window
-// system's reader, the session bus's) and the core's (a search's, and the orders' beside them).
-// The core does with fewer, more slowly; the toolkit waits for ever for a thread it cannot start.
+// Threads the program may need at once besides its first: each kind of thread at its most, the
+// toolkit's (its pool of painting threads, the window system's reader, the session bus's, the
+// open-file dialog's) and the core's (see thread_room.cpp). The core does with fewer, more slowly;
+// the toolkit waits for ever for a thread it cannot start.
 std::size_t threadsNeeded();
 
 // How many threads the process can start beside the ones it has, counted up to `wanted`: a limit

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -62,6 +63,14 @@ class Search {
   // where they ran out of memory, and the search works it out again).
   bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
 
+  // Calls `work(i)` for each i below `pieces`, spread over the search's threads, and returns when
+  // all are done: for work on the loaded lines between searches, such as reading the lengths of
+  // many hits. Not while a search runs.
+  void spreadOverThreads(std::size_t pieces, const std::function<void(std::size_t)>& work) const {
+    searchWorkers_.run(pieces, work);
+  }
+  std::size_t threadCount() const { return searchWorkers_.threads(); }
+
   // Bytes held for the lines, the orders worked out so far and the last search's flags and names.
   std::size_t memoryUsed() const;
 
@@ -114,7 +123,8 @@ class Search {
   SpellLines spellLines_;
   // After spellLines_ and collation_, which it reads until destroyed.
   std::optional<LineOrders> orders_;
-  WorkerPool searchWorkers_;
+  // Idle between searches, when spreadOverThreads lends it out.
+  mutable WorkerPool searchWorkers_;
   FlaggedLines flagged_;
   // The flagged lines' names, a stretch of flagWordStarts() at a time, each with the stretch of
   // the flags it was kept for.

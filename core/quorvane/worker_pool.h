@@ -14,14 +14,19 @@ namespace quorvane {
 // The threads work on the loaded lines is split over: one a core, at least one.
 unsigned defaultWorkerThreads();
 
+// Names a thread as the system's tools (top, a debugger, /proc) show it: at most 15 bytes of
+// `name` are kept. Named by the thread that started it, as soon as it has, a thread carries its
+// name for all but the first moment of its life, however short.
+void nameThread(std::thread::native_handle_type thread, const char* name);
+
 // Threads that wait for work, so that work split over them, such as a search, need not start
 // threads of its own each time. The calling thread takes part, and a piece no waiting thread has
 // taken up is done by it: where no thread could be started, the pool still does all the work.
 // A pool is not to be used across a fork: its threads, and its lock's state, do not follow.
 class WorkerPool {
  public:
-  // `threads` counts the calling thread.
-  explicit WorkerPool(std::size_t threads);
+  // `threads` counts the calling thread; the others carry `name`, which says what they work on.
+  WorkerPool(std::size_t threads, const char* name);
   // Waits for the threads to end.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;

@@ -173,7 +173,7 @@ TEST(AllocationFailures, ASearchThatRanOutOfMemoryLeavesNothingTheNextOneTakesFo
 // Each allocation of a run of the worker pool fails in turn: the run throws bad_alloc or does
 // every piece once, and the next run does every piece once.
 TEST(AllocationFailures, AWorkerPoolRunsOnAfterARunThatRanOutOfMemory) {
-  WorkerPool pool(4);
+  WorkerPool pool(4, "test");
   for (long after = 0;; ++after) {
     std::vector<std::atomic<int>> ran(64);
     bool came = false;

@@ -449,7 +449,7 @@ TEST_F(LoadFile, AFileReadInSmallPiecesIsReadWhole) {
   EXPECT_EQ(entries(lines_), spells.lines);
 }
 
-// Root reads every file, so a child process run as root tries it as the user nobody.
+// Root reads every file, so a child process run as root tries it as a user of its own.
 TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
   const std::string path = write("locked.txt", "a,1,al");
   std::filesystem::permissions(path, std::filesystem::perms::none);

@@ -18,7 +18,7 @@ std::vector<int> timesEachPieceRan(WorkerPool& pool, std::size_t count) {
 
 TEST(WorkerPool, RunsEveryPieceOnceRunAfterRun) {
   for (const std::size_t threads : {1u, 4u}) {
-    WorkerPool pool(threads);
+    WorkerPool pool(threads, "test");
     EXPECT_EQ(pool.threads(), threads);
     for (const std::size_t count : {0u, 1u, 3u, 4u, 50u}) {
       EXPECT_EQ(timesEachPieceRan(pool, count), std::vector<int>(count, 1)) << threads << " threads, " << count;
@@ -27,7 +27,7 @@ TEST(WorkerPool, RunsEveryPieceOnceRunAfterRun) {
 }
 
 TEST(WorkerPool, RethrowsWhatAPieceThrewOnceAllHaveEnded) {
-  WorkerPool pool(4);
+  WorkerPool pool(4, "test");
   std::atomic<int> ended = 0;
   EXPECT_THROW(pool.run(8,
                         [&](std::size_t piece) {

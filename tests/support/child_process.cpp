@@ -7,12 +7,18 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <random>
+#include <set>
+#include <sstream>
 
 namespace quorvane::test {
 namespace {
 
-constexpr uid_t kNobody = 65534;
+// Far above the ids that systems hand out to people and services.
+constexpr unsigned kFirstTestUser = 1'000'000;
+constexpr unsigned kTestUsers = 1'000'000;
 constexpr unsigned kChildSeconds = 120;
 
 void writeAll(int fd, const std::string& text) {
@@ -36,7 +42,38 @@ std::string readAll(int fd) {
   }
 }
 
+// The real, effective, saved and file-system user ids of every process now running.
+std::set<unsigned> usersOfRunningProcesses() {
+  std::set<unsigned> users;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc", error)) {
+    std::ifstream status(entry.path() / "status");
+    for (std::string line; std::getline(status, line);) {
+      if (!line.starts_with("Uid:")) continue;
+      std::istringstream ids(line.substr(4));
+      for (unsigned id = 0; ids >> id;) users.insert(id);
+      break;
+    }
+  }
+  return users;
+}
+
 }  // namespace
+
+unsigned unusedUserId() {
+  const std::set<unsigned> taken = usersOfRunningProcesses();
+  std::mt19937 generator(std::random_device{}() ^ static_cast<unsigned>(::getpid()));
+  unsigned user = kFirstTestUser + static_cast<unsigned>(generator() % kTestUsers);
+  while (taken.contains(user)) user = kFirstTestUser + (user - kFirstTestUser + 1) % kTestUsers;
+  return user;
+}
+
+std::string becomeUser(unsigned user) {
+  if (::setgroups(0, nullptr) != 0 || ::setgid(user) != 0 || ::setuid(user) != 0) {
+    return "cannot become the user " + std::to_string(user) + ": " + std::strerror(errno);
+  }
+  return {};
+}
 
 std::string inChildProcess(const std::function<std::string()>& body) {
   int report[2];
@@ -64,10 +101,7 @@ std::string inChildProcess(const std::function<std::string()>& body) {
 
 std::string becomeUnprivileged() {
   if (::geteuid() != 0) return {};
-  if (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0) {
-    return std::string("cannot become the user nobody: ") + std::strerror(errno);
-  }
-  return {};
+  return becomeUser(unusedUserId());
 }
 
 std::string limitAddressSpace(std::uintmax_t bytes) {

@@ -12,8 +12,18 @@ namespace quorvane::test {
 // A child still running after two minutes is ended by SIGALRM.
 std::string inChildProcess(const std::function<std::string()>& body);
 
-// Takes the unprivileged user nobody when running as root, so that file permissions count; for a
-// child process only, since there is no way back. Returns what failed, or the empty text.
+// A user id that no process on the machine has now: a child that takes it shares nothing with
+// other users, neither their files nor a limit on their processes. It need not be in /etc/passwd.
+// Each call looks again, from a starting point of its own, so that tests running at the same time
+// are unlikely to pick the same one.
+unsigned unusedUserId();
+
+// Takes `user` (its group the same number, no supplementary groups); for a child process only,
+// since there is no way back. Returns what failed, or the empty text.
+std::string becomeUser(unsigned user);
+
+// Takes a user id of its own when running as root, so that file permissions count; for a child
+// process only. Returns what failed, or the empty text.
 std::string becomeUnprivileged();
 
 // AddressSanitizer and ThreadSanitizer map terabytes of shadow memory at start, so no address-space

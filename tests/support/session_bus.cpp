@@ -6,15 +6,16 @@
 
 namespace quorvane::test {
 
-SessionBus::SessionBus(const QProcessEnvironment& environment) {
+SessionBus::SessionBus(const QProcessEnvironment& environment, const QString& configurationFile) {
   if (QStandardPaths::findExecutable(QStringLiteral("dbus-daemon")).isEmpty()) {
     failure_ = QStringLiteral("dbus-daemon is not installed (scripts/install-deps installs it)");
     return;
   }
   process_.setProcessEnvironment(environment);
-  failure_ =
-      startHelper(process_, QStringLiteral("dbus-daemon"),
-                  {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
+  const QString configuration =
+      configurationFile.isEmpty() ? QStringLiteral("--session") : QStringLiteral("--config-file=") + configurationFile;
+  failure_ = startHelper(process_, QStringLiteral("dbus-daemon"),
+                         {configuration, QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
   if (!failure_.isEmpty()) return;
   address_ = readLineOf(process_);
   if (address_.isEmpty()) failure_ = QStringLiteral("dbus-daemon gave no address");

@@ -6,11 +6,13 @@
 
 namespace quorvane::test {
 
-// A D-Bus session bus of the test's own (dbus-daemon), started in `environment`. It ends with
-// the object.
+// A D-Bus session bus of the test's own (dbus-daemon), started in `environment`: the session
+// bus of the user running the test, or, with a configuration file, the bus it describes. It ends
+// with the object.
 class SessionBus {
  public:
-  explicit SessionBus(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment());
+  explicit SessionBus(const QProcessEnvironment& environment = QProcessEnvironment::systemEnvironment(),
+                      const QString& configurationFile = {});
   ~SessionBus();
   SessionBus(const SessionBus&) = delete;
   SessionBus& operator=(const SessionBus&) = delete;

@@ -1,41 +1,95 @@
 // The program under a limit on the user's processes (ulimit -u, prlimit --nproc), which counts
-// threads too: run as the user nobody on an X server and a session bus of the test's own, it either
-// works (its open-file dialog shows, and Escape there ends it with exit code 0) or says on its error
+// threads too. Each run is the program's copy, in a folder of the test's own, run as a user id that
+// no other process has, on an X server of its own and a session bus open to that user, with a spell
+// list large enough that its load and its orders are split over every thread the program has. It
+// either works (its window shows, two searches, one in each order, and the open-file dialog all
+// run, and the window manager's close message ends it with exit code 0) or says on its error
 // output why it cannot start and ends with exit code 1. It never hangs: a run that does neither in
 // time is ended and fails.
+//
+// A first run with room to spare counts the threads the program really starts; the limit that
+// leaves room for just those must let it work, and one less must make it say why.
 
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
 #include <QDeadlineTimer>
+#include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-#include <memory>
+#include <QThreadPool>
+#include <csignal>
+#include <optional>
+#include <thread>
 
 #include "child_process.h"
-#include "window/thread_room.h"
+#include "session_bus.h"
+#include "thread_census.h"
 #include "window_test_main.h"
+#include "x_server.h"
+#include "x_windows.h"
 
 namespace {
 
-constexpr int kStartSeconds = 30;
+using quorvane::test::XWindows;
 
-// The first line a process writes, within the time given.
-QString firstLine(QProcess& process) {
-  const QDeadlineTimer deadline(10'000);
-  while (!process.canReadLine() && process.waitForReadyRead(static_cast<int>(deadline.remainingTime()))) {
+// Long enough for a loaded machine and the sanitizers' build.
+constexpr int kWaitMs = 60'000;
+const QString kProgramName = QStringLiteral("quorvane");
+const QString kWindowTitle = QStringLiteral("Quorvane");
+const QString kDialogTitle = QStringLiteral("Select the spell list");
+const QString kPooledThread = QStringLiteral("Thread (pooled)");
+// The threads the program starts to see whether it has room for all it needs; they end before
+// any other starts.
+const QString kRoomCheckThread = QStringLiteral("room check");
+const std::string kLoadThread = "load";
+const QString kWhyPrefix = QStringLiteral("Quorvane cannot start: it needs ");
+
+// A session bus that any user may connect to, since the program runs as a user of its own while
+// the bus runs as the test's.
+constexpr char kBusForEveryUser[] =
+    "<busconfig>\n"
+    "  <type>session</type>\n"
+    "  <listen>unix:tmpdir=/tmp</listen>\n"
+    "  <auth>EXTERNAL</auth>\n"
+    "  <policy context=\"default\">\n"
+    "    <allow user=\"*\"/>\n"
+    "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
+    "    <allow eavesdrop=\"true\"/>\n"
+    "    <allow own=\"*\"/>\n"
+    "  </policy>\n"
+    "</busconfig>\n";
+
+// A list of at least `bytes`, of names with and without the letter searched for.
+QByteArray spellList(std::size_t bytes) {
+  static constexpr const char* kNames[] = {"Fireball", "Ice Wall", "Blink", "Mind Shield", "Echo", "Storm Bolt"};
+  QByteArray list;
+  list.reserve(static_cast<qsizetype>(bytes) + 64);
+  for (int line = 0; static_cast<std::size_t>(list.size()) < bytes; ++line) {
+    list += kNames[line % 6];
+    list += ' ' + QByteArray::number(line) + ',' + QByteArray::number(line % 300) + ",ElFi Co\n";
   }
-  return QString::fromLocal8Bit(process.readLine()).trimmed();
+  return list;
 }
 
-// Runs the child as the user nobody, with at most `processes` processes and threads for it.
-void asNobodyWithAtMost(QProcess& process, rlim_t processes) {
-  process.setChildProcessModifier([processes] {
-    if (!quorvane::test::becomeUnprivileged().empty()) ::_exit(126);
-    const rlimit limit{processes, processes};
-    if (processes != 0 && ::setrlimit(RLIMIT_NPROC, &limit) != 0) ::_exit(126);
-  });
+// How a run ended.
+struct Outcome {
+  bool worked = false;  // the window showed and did all it was asked
+  QString told;         // what it wrote on its error output
+  QString failure;      // what went wrong, for the test's message; empty when nothing did
+};
+
+// Waits until `condition` holds, running no events.
+template <typename Condition>
+bool waitUntil(Condition condition, int ms = kWaitMs) {
+  const QDeadlineTimer deadline(ms);
+  while (!condition()) {
+    if (deadline.hasExpired()) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
 }
 
 }  // namespace
@@ -45,100 +99,202 @@ class ThreadLimitsTest : public QObject {
 
  private slots:
   void initTestCase() {
-    if (::geteuid() != 0) QSKIP("the limit counts every process of the user; only as root can the test run as nobody");
-    QVERIFY(home_.isValid());
-    QVERIFY(::chown(qPrintable(home_.path()), 65534, 65534) == 0);
-    server_.start(QStringLiteral("Xvfb"), {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "1024x768x24"});
-    display_ = QLatin1Char(':') + firstLine(server_);
-    QVERIFY2(display_.size() > 1, "the X server gave no display");
-    asNobodyWithAtMost(bus_, 0);
-    bus_.start(QStringLiteral("dbus-daemon"), {"--session", "--nofork", "--print-address=1"});
-    busAddress_ = firstLine(bus_);
-    QVERIFY2(!busAddress_.isEmpty(), "the session bus gave no address");
-  }
-
-  void cleanupTestCase() {
-    for (QProcess* process : {&bus_, &server_}) {
-      process->kill();
-      process->waitForFinished();
+    if (::geteuid() != 0) QSKIP("only as root can the test run the program as a user of its own");
+    QVERIFY(folder_.isValid());
+    user_ = quorvane::test::unusedUserId();
+    const QString program = folder_.filePath(kProgramName);
+    QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
+    QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOther | QFile::ReadOther));
+    // A piece of a megabyte or more for each thread of the load.
+    QFile list(folder_.filePath(QStringLiteral("list.txt")));
+    QVERIFY(list.open(QIODevice::WriteOnly));
+    QVERIFY(list.write(spellList((std::thread::hardware_concurrency() + 1) * std::size_t{1 << 20})) > 0);
+    list.close();
+    for (const QString& made : {QStringLiteral("home"), QStringLiteral("runtime")})
+      QVERIFY(QDir(folder_.path()).mkdir(made));
+    for (const QString& owned : {folder_.path(), folder_.filePath(QStringLiteral("home")),
+                                 folder_.filePath(QStringLiteral("runtime")), list.fileName()}) {
+      QVERIFY(::chown(qPrintable(owned), user_, user_) == 0);
     }
+    QFile configuration(folder_.filePath(QStringLiteral("bus.conf")));
+    QVERIFY(configuration.open(QIODevice::WriteOnly) && configuration.write(kBusForEveryUser) > 0);
+    configuration.close();
+    bus_.emplace(QProcessEnvironment::systemEnvironment(), configuration.fileName());
+    QVERIFY2(bus_->failure().isEmpty(), qPrintable(bus_->failure()));
   }
 
-  void underAnyLimitTheProgramWorksOrSaysWhy_data() {
+  void withRoomToSpareItWorksAndCountsItsThreads() {
+    std::optional<quorvane::test::ThreadCensus> census;
+    // As much room as the test itself may give.
+    rlimit most{};
+    QVERIFY(::getrlimit(RLIMIT_NPROC, &most) == 0);
+    const Outcome outcome = run(most.rlim_max, census);
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    QVERIFY2(outcome.worked, qPrintable(outcome.told));
+    // What it needs at once: each kind of thread it was seen to start, at its most, and the
+    // toolkit's pool full, since what paints on it waits for all its threads. They are counted from
+    // the moment the list starts loading: before, the orders of the empty lists the window starts
+    // with start threads, for a moment, and never beside the load's.
+    std::size_t needed = static_cast<std::size_t>(QThreadPool::globalInstance()->maxThreadCount());
+    QStringList seen;
+    for (const auto& [name, most] : census->mostAtOnce(kLoadThread)) {
+      seen << QStringLiteral("%1 %2").arg(most).arg(QString::fromStdString(name));
+      if (const QString kind = QString::fromStdString(name); kind != kPooledThread && kind != kRoomCheckThread)
+        needed += most;
+    }
+    qInfo("threads seen at most at once: %s", qPrintable(seen.join(QStringLiteral(", "))));
+    threadsNeeded_ = needed;
+  }
+
+  void underAnyLimitItWorksOrSaysWhy_data() {
     QTest::addColumn<int>("limit");
-    QTest::addColumn<bool>("mustWork");
-    for (const int limit : {2, 4, 6, 10, 20}) QTest::addRow("%d processes", limit) << limit << false;
-    const int needed = static_cast<int>(quorvane::threadsNeeded());
-    QTest::addRow("just what it needs, %d", needed + 1) << needed + 1 << false;
-    // Room besides for processes of nobody's that other tests may run meanwhile.
-    QTest::addRow("room to spare") << needed + 100 << true;
+    QTest::addColumn<int>("mustWork");  // 1 must work, 0 must say why, -1 either
+    for (const int limit : {2, 4, 6, 10, 20}) QTest::addRow("%d processes", limit) << limit << -1;
+    if (threadsNeeded_ == 0) return;
+    const int needed = static_cast<int>(threadsNeeded_);
+    QTest::addRow("room for all it starts, %d", needed) << needed << 1;
+    QTest::addRow("one short of all it starts, %d", needed - 1) << needed - 1 << 0;
   }
-  void underAnyLimitTheProgramWorksOrSaysWhy() {
+  void underAnyLimitItWorksOrSaysWhy() {
     QFETCH(int, limit);
-    QFETCH(bool, mustWork);
-    QProcess program;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display_);
-    environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress_);
-    environment.insert("HOME", home_.path());
-    // LeakSanitizer's check at the end starts a process of its own, which the limit may refuse.
-    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
-    program.setProcessEnvironment(environment);
-    asNobodyWithAtMost(program, static_cast<rlim_t>(limit));
-    program.start(QStringLiteral(QUORVANE_BINARY));
-    QVERIFY(program.waitForStarted());
-
-    const QDeadlineTimer deadline(kStartSeconds * 1000);
-    while (!deadline.hasExpired()) {
-      if (program.waitForFinished(200)) {
-        const QString told = QString::fromLocal8Bit(program.readAllStandardError());
-        QVERIFY2(!mustWork, qPrintable(told));
-        QCOMPARE(program.exitCode(), 1);
-        QVERIFY2(told.contains(QStringLiteral("Quorvane cannot start: it needs ")), qPrintable(told));
-        return;
-      }
-      // A dialog that is still being mapped may refuse the key: it is asked again.
-      if (const QString dialog = dialogWindow();
-          !dialog.isEmpty() && xdotool({"key", "--window", dialog, "Escape"}).code == 0) {
-        QVERIFY2(program.waitForFinished(10'000), "the program did not end after Escape");
-        QCOMPARE(program.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(program.exitCode(), 0);
-        return;
-      }
+    QFETCH(int, mustWork);
+    std::optional<quorvane::test::ThreadCensus> census;
+    const Outcome outcome = run(static_cast<std::size_t>(limit), census);
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    if (outcome.worked) {
+      QVERIFY2(mustWork != 0, "it started where it has not room for every thread it may need");
+      return;
     }
-    program.kill();
-    QFAIL(qPrintable(QStringLiteral("after %1 s neither the dialog nor a reason: %2")
-                         .arg(kStartSeconds)
-                         .arg(QString::fromLocal8Bit(program.readAllStandardError()))));
+    QVERIFY2(mustWork != 1, qPrintable(outcome.told));
+    QVERIFY2(outcome.told.startsWith(kWhyPrefix), qPrintable(outcome.told));
+    if (mustWork == 0) {
+      // Besides its first thread, all that it was seen to need.
+      QVERIFY2(outcome.told.startsWith(kWhyPrefix + QString::number(threadsNeeded_ - 1) + u' '),
+               qPrintable(outcome.told));
+    }
   }
+
+  void cleanupTestCase() { bus_.reset(); }
 
  private:
-  struct Finished {
-    int code;
-    QString output;
-    int exitCode() const { return code; }
-  };
-  Finished xdotool(const QStringList& arguments) {
-    QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", display_);
-    tool.setProcessEnvironment(environment);
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (!tool.waitForFinished(10'000)) return {-1, {}};
-    return {tool.exitCode(), QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed()};
-  }
-  // The window of the open-file dialog, or nothing when it does not show.
-  QString dialogWindow() {
-    const Finished found = xdotool({"search", "--onlyvisible", "--name", "^Select the spell list$"});
-    return found.code == 0 ? found.output.section(u'\n', 0, 0) : QString();
+  // Runs the program under the limit on its user's processes and uses it as a user would, counting
+  // its threads meanwhile.
+  Outcome run(std::size_t limit, std::optional<quorvane::test::ThreadCensus>& census) {
+    const quorvane::test::XServer server;
+    if (!server.failure().isEmpty()) return {false, {}, server.failure()};
+    QProcess program;
+    QProcessEnvironment environment;
+    environment.insert("PATH", qEnvironmentVariable("PATH"));
+    environment.insert("DISPLAY", server.display());
+    environment.insert("QT_QPA_PLATFORM", "xcb");
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", bus_->address());
+    environment.insert("HOME", folder_.filePath(QStringLiteral("home")));
+    environment.insert("XDG_RUNTIME_DIR", folder_.filePath(QStringLiteral("runtime")));
+    // LeakSanitizer's check at the end starts a thread of its own, which the limit may refuse.
+    environment.insert("ASAN_OPTIONS", "detect_leaks=0");
+    program.setProcessEnvironment(environment);
+    const unsigned user = user_;
+    program.setChildProcessModifier([user, limit] {
+      // Set while root, who may raise it.
+      const rlimit processes{limit, limit};
+      if (::setrlimit(RLIMIT_NPROC, &processes) != 0) ::_exit(126);
+      if (!quorvane::test::becomeUser(user).empty()) ::_exit(126);
+      // After the change of user, which clears it: the program ends should the test die.
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    });
+    program.start(folder_.filePath(kProgramName), {folder_.filePath(QStringLiteral("list.txt"))});
+    if (!program.waitForStarted(kWaitMs)) return {false, {}, QStringLiteral("the program did not start")};
+    census.emplace(static_cast<pid_t>(program.processId()));
+
+    Outcome outcome = useAsAUser(program, server.display());
+    census->stop();
+    if (program.state() != QProcess::NotRunning) {
+      program.kill();
+      program.waitForFinished();
+    }
+    outcome.told = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
+    return outcome;
   }
 
-  QTemporaryDir home_;
-  QProcess server_;
-  QProcess bus_;
-  QString display_;
-  QString busAddress_;
+  // Waits for the window, then searches, switches to points order and searches again, opens the
+  // dialog and closes it, and closes the window; or sees the program end without a window.
+  Outcome useAsAUser(QProcess& program, const QString& display) {
+    const XWindows windows(display);
+    if (!windows.failure().isEmpty()) return {false, {}, windows.failure()};
+    std::optional<XWindows::Window> window;
+    if (!waitUntil([&] {
+          window = windows.shownWindowTitled(kWindowTitle);
+          return window || program.waitForFinished(0);
+        })) {
+      return {false, {}, QStringLiteral("after %1 s neither the window nor a reason").arg(kWaitMs / 1000)};
+    }
+    if (!window) {
+      if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 1) {
+        return {false, {}, QStringLiteral("it ended with code %1 and no window").arg(program.exitCode())};
+      }
+      return {};
+    }
+    if (!waitUntil([&] { return windows.focus(*window); })) return {false, {}, QStringLiteral("no keyboard focus")};
+    // The focus starts in the name edit; Start Search takes it, and two steps back from there is
+    // the sort group's chosen item.
+    if (const QString failed = xdotool(display, {"type", "a"}); !failed.isEmpty()) return {false, {}, failed};
+    for (const QStringList& keys : {QStringList{"alt+s"}, QStringList{"shift+Tab", "shift+Tab", "Down", "alt+s"}}) {
+      if (const QString failed = changesTheHits(windows, *window, display, keys); !failed.isEmpty()) {
+        return {false, {}, failed};
+      }
+    }
+    if (const QString failed = xdotool(display, {"key", "ctrl+o"}); !failed.isEmpty()) return {false, {}, failed};
+    std::optional<XWindows::Window> dialog;
+    if (!waitUntil([&] { return (dialog = windows.shownWindowTitled(kDialogTitle)).has_value(); })) {
+      return {false, {}, QStringLiteral("Ctrl+O showed no dialog")};
+    }
+    windows.askToClose(*dialog);
+    if (!waitUntil([&] { return !windows.shownWindowTitled(kDialogTitle); })) {
+      return {false, {}, QStringLiteral("the dialog stayed")};
+    }
+    windows.askToClose(*window);
+    if (!program.waitForFinished(kWaitMs)) return {false, {}, QStringLiteral("the window closed, the program went on")};
+    if (program.exitStatus() != QProcess::NormalExit || program.exitCode() != 0) {
+      return {false, {}, QStringLiteral("closing the window ended it with code %1").arg(program.exitCode())};
+    }
+    return {true, {}, {}};
+  }
+
+  // Presses the keys and waits for the lower part of the window, the hits and the status line, to
+  // change.
+  QString changesTheHits(const XWindows& windows, XWindows::Window window, const QString& display,
+                         const QStringList& keys) {
+    const QRect area = windows.area(window);
+    const QRect hits(0, area.height() / 2, area.width(), area.height() / 2);
+    const QByteArray before = windows.pixels(window, hits);
+    if (const QString failed = xdotool(display, QStringList{"key"} + keys); !failed.isEmpty()) return failed;
+    if (!waitUntil([&] { return windows.pixels(window, hits) != before; })) {
+      return keys.join(u' ') + QStringLiteral(" changed no hit");
+    }
+    return {};
+  }
+
+  // Plays keys into the window that has the focus, each pressed and released (XTEST).
+  static QString xdotool(const QString& display, const QStringList& arguments) {
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DISPLAY", display);
+    tool.setProcessEnvironment(environment);
+    tool.start(QStringLiteral("xdotool"), QStringList{arguments.front(), "--delay", "50"} + arguments.mid(1));
+    if (!tool.waitForFinished(kWaitMs)) {
+      tool.kill();
+      tool.waitForFinished();
+      return QStringLiteral("xdotool did not end");
+    }
+    if (tool.exitCode() != 0)
+      return QStringLiteral("xdotool failed: ") + QString::fromLocal8Bit(tool.readAllStandardError());
+    return {};
+  }
+
+  QTemporaryDir folder_;
+  unsigned user_ = 0;
+  std::optional<quorvane::test::SessionBus> bus_;
+  std::size_t threadsNeeded_ = 0;
 };
 
 QUORVANE_WINDOW_TEST_MAIN(ThreadLimitsTest)
