@@ -164,14 +164,24 @@ class DragTest : public QObject {
   static void pointer(const QStringList& steps) {
     QStringList arguments;
     for (const QString& step : steps) arguments << step.split(u' ') << QStringLiteral("sleep") << QStringLiteral("0.2");
-    QProcess xdotool;
-    xdotool.start(QStringLiteral("xdotool"), arguments);
-    if (!QTest::qWaitFor([&] { return xdotool.state() == QProcess::NotRunning; }, 20000)) {
-      xdotool.kill();
-      xdotool.waitForFinished();
-      qWarning("xdotool did not finish");
+    if (!xdotool(arguments)) {
+      // What its steps pressed is let go, so that the next case does not start with it held.
+      qWarning("xdotool did not play every step");
+      xdotool({QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")});
     }
     QTest::qWait(100);
+  }
+
+  // Whether xdotool played every step in time.
+  static bool xdotool(const QStringList& arguments) {
+    QProcess tool;
+    tool.start(QStringLiteral("xdotool"), arguments);
+    if (QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000)) {
+      return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
+    }
+    tool.kill();
+    tool.waitForFinished();
+    return false;
   }
 
   QString noDesktop_;

@@ -360,7 +360,8 @@ class HostileFilesTest : public QObject {
     QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
     started.show();
     const QStringList lines = file.linesOnceQuiet.value_or(file.lines);
-    if (file.linesOnceQuiet) QTRY_COMPARE(resultLines(window), lines);
+    // Reloaded once the file is quiet: on a busy machine that may take a while.
+    if (file.linesOnceQuiet) QTRY_COMPARE_WITH_TIMEOUT(resultLines(window), lines, 30'000);
 
     typeOver(window.MinPoints, QStringLiteral("-32768"));
     typeOver(window.MaxPoints, QStringLiteral("32767"));

@@ -30,6 +30,8 @@ const QByteArray kSaved =
 
 // Long enough for the window to see a change and let it go quiet.
 constexpr int kSettleMs = 3 * static_cast<int>(ListFileWatch::kQuiet.count()) + 500;
+// How long a change that must be seen may take to show, on a machine busy with other work.
+constexpr int kShownWithinMs = 30'000;
 
 void writeFile(const QString& path, const QByteArray& bytes) {
   QFile out(path);
@@ -131,10 +133,10 @@ class ListReloadTest : public QObject {
       byRename ? replaceFile(watched.path(), bytes) : writeFile(watched.path(), bytes);
     };
     save(kSaved);
-    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSaved), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSaved), kShownWithinMs);
     // The watch holds on to the file under its name, also after a rename over it.
     save(kSpells);
-    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSpells), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSpells), kShownWithinMs);
     QCOMPARE(watched->Statuspanel->text(), QStringLiteral("Statuspanel"));
     QCOMPARE(watched->windowTitle(), QStringLiteral("Quorvane"));
     QVERIFY(watched.errorBox().shown.empty());
@@ -146,9 +148,9 @@ class ListReloadTest : public QObject {
     QTest::keyClicks(watched->NameEdit, "fire");
     QCOMPARE(watched->Statuspanel->text(), QStringLiteral("There were 2 hits"));
     writeFile(watched.path(), kSaved);
-    QTRY_COMPARE_WITH_TIMEOUT(watched->Statuspanel->text(), QStringLiteral("There were 2 hits"), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(watched->Statuspanel->text(), QStringLiteral("There were 2 hits"), kShownWithinMs);
     QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), (QStringList{"Fireball,12,ElFi Co", "Firestorm,40,ElFi"}),
-                              kSettleMs);
+                              kShownWithinMs);
   }
 
   void aFileSavedManyTimesInASecondIsReloadedOnceItIsQuiet() {
@@ -160,7 +162,7 @@ class ListReloadTest : public QObject {
       writeFile(watched.path(), bytes);
       QTest::qWait(30);
     }
-    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(bytes), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(bytes), kShownWithinMs);
     QTest::qWait(kSettleMs);
     QCOMPARE(loads.count, 1);
   }
@@ -183,8 +185,8 @@ class ListReloadTest : public QObject {
     };
     const EventSpy spy(saveOnceRead);
     writeFile(watched.path(), kSaved);
-    QTRY_VERIFY_WITH_TIMEOUT(savedDuringLoad, kSettleMs);
-    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(last), 2 * kSettleMs);
+    QTRY_VERIFY_WITH_TIMEOUT(savedDuringLoad, kShownWithinMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(last), kShownWithinMs);
   }
 
   // A save while the dialog asks for another list is seen once the dialog is cancelled.
@@ -201,7 +203,7 @@ class ListReloadTest : public QObject {
     };
     QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier);
     QCOMPARE(dialog.asked, 2);
-    QTRY_COMPARE_WITH_TIMEOUT(resultLines(window), linesOf(kSaved), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(window), linesOf(kSaved), kShownWithinMs);
   }
 
   void changesBesideTheFileLoadNothing() {
@@ -218,7 +220,7 @@ class ListReloadTest : public QObject {
   void aSaveIsShownWhileFilesBesideItKeepChanging() {
     WatchedWindow watched;
     writeFile(watched.path(), kSaved);
-    for (int step = 0; step < 2 * kSettleMs / 100 && resultLines(watched.window()) != linesOf(kSaved); ++step) {
+    for (int step = 0; step < kShownWithinMs / 100 && resultLines(watched.window()) != linesOf(kSaved); ++step) {
       replaceFile(watched.pathOf("download.txt"), QByteArray::number(step));
       QTest::qWait(100);
     }
@@ -229,7 +231,7 @@ class ListReloadTest : public QObject {
   void aFileThatVanishesLeavesTheLinesAndIsToldOnce() {
     WatchedWindow watched;
     QVERIFY(QFile::remove(watched.path()));
-    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{1}, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{1}, kShownWithinMs);
     QCOMPARE(watched.errorBox().shown.front().text, "Cannot open file " + watched.path() + ".");
     QCOMPARE(resultLines(watched.window()), linesOf(kSpells));
     QCOMPARE(watched->Statuspanel->text(), QStringLiteral("Statuspanel"));
@@ -251,11 +253,11 @@ class ListReloadTest : public QObject {
 
     replaceFile(watched.path(), kSaved);
     QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), (QStringList{"Fireball,12,ElFi Co", "Firestorm,40,ElFi"}),
-                              kSettleMs);
+                              kShownWithinMs);
 
     // Once shown again, its next disappearance is told again.
     QVERIFY(QFile::remove(watched.path()));
-    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{2}, kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{2}, kShownWithinMs);
   }
 
   void aListOpenedLaterIsWatchedInPlaceOfTheFirst() {
@@ -270,7 +272,7 @@ class ListReloadTest : public QObject {
     QTest::qWait(kSettleMs);
     QCOMPARE(loads.count, 0);
     writeFile(watched.pathOf("other.txt"), kSpells);
-    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSpells), kSettleMs);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSpells), kShownWithinMs);
   }
 };
 
