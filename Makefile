@@ -23,7 +23,7 @@ TSAN_OPTIONS := TSAN_OPTIONS=halt_on_error=1:second_deadlock_stack=1
 MAKEFLAGS += --no-print-directory
 CONFIGURE := cmake --log-level=WARNING -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
 
-.PHONY: deps configure build asan-build tsan-build fuzz-build test fuzz bench format run install screenshot clean
+.PHONY: deps configure build asan-build tsan-build fuzz-build test fuzz bench format run install deb screenshot clean
 
 deps:
 	@scripts/install-deps
@@ -93,10 +93,17 @@ bench: build
 format: deps
 	git ls-files '*.cpp' '*.h' | xargs clang-format -i
 
-# The program stripped, its desktop entry, icon and metainfo, and the sample list in
-# $(PREFIX)/share/quorvane/.
-install: build
+# Builds only what it installs: the program stripped, its desktop entry, icon and metainfo, its
+# manual page, and the sample list in $(PREFIX)/share/quorvane/. Into a live prefix (no DESTDIR) it
+# then updates the prefix's desktop database and icon cache.
+install: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane_installed
 	cmake --install $(BUILD_DIR) --prefix $(PREFIX) --strip
+
+# Builds only what the package holds, then the package itself: $(BUILD_DIR)/quorvane_VERSION_ARCH.deb.
+deb: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target quorvane_installed
+	cd $(BUILD_DIR) && cpack -G DEB
 
 # Builds only the program and starts it with the sample spell list next to it, in the folder where
 # its open-file dialog opens.
