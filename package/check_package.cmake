@@ -35,8 +35,9 @@ foreach(library libqt6widgets6 libqt6gui6 libqt6svg6 libqt6core6 libicu libstdc[
   endif()
 endforeach()
 
-# Lintian's informational notes may stay: the package uses the project's ordinary build flags,
-# without Debian's hardening flags, and the sample spell list is data in /usr/share/quorvane.
+# Lintian's informational notes may stay (docs/development.md says which, and why): the package
+# uses the project's ordinary build flags, without Debian's hardening flags, and the sample spell
+# list is data in /usr/share/quorvane.
 execute_process(COMMAND "${LINTIAN}" --fail-on none "${package}" OUTPUT_VARIABLE said ERROR_VARIABLE said
                 RESULT_VARIABLE result)
 string(REGEX MATCHALL "(^|\n)[EW]: [^\n]*" complaints "${said}")
