@@ -1,8 +1,10 @@
 #include "quorvane/worker_pool.h"
 
 #include <pthread.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <exception>
 #include <new>
 #include <string>
@@ -12,7 +14,21 @@
 
 namespace quorvane {
 
-unsigned defaultWorkerThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+// The processors the process may run on (its CPU mask, as taskset and a container's cpuset set it), in a
+// set large enough for every processor the machine has.
+unsigned defaultWorkerThreads() {
+  for (std::size_t processors = std::max(1024u, std::thread::hardware_concurrency());; processors *= 2) {
+    cpu_set_t* const allowed = CPU_ALLOC(processors);
+    if (allowed == nullptr) break;
+    const std::size_t setBytes = CPU_ALLOC_SIZE(processors);
+    const bool read = sched_getaffinity(0, setBytes, allowed) == 0;
+    const int count = read ? CPU_COUNT_S(setBytes, allowed) : 0;
+    CPU_FREE(allowed);
+    if (read) return static_cast<unsigned>(std::max(1, count));
+    if (errno != EINVAL || processors >= (std::size_t{1} << 20)) break;
+  }
+  return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void nameThread(std::thread::native_handle_type thread, const char* name) {
   constexpr std::size_t kLongestName = 15;

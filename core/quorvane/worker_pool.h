@@ -11,7 +11,8 @@
 
 namespace quorvane {
 
-// The threads work on the loaded lines is split over: one a core, at least one.
+// The threads work on the loaded lines is split over: one for each core the process may run on (its
+// CPU mask), at least one.
 unsigned defaultWorkerThreads();
 
 // Names a thread as the system's tools (top, a debugger, /proc) show it: at most 15 bytes of

@@ -1,7 +1,9 @@
 #include "quorvane/worker_pool.h"
 
 #include <gtest/gtest.h>
+#include <sched.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <vector>
@@ -37,6 +39,25 @@ TEST(WorkerPool, RethrowsWhatAPieceThrewOnceAllHaveEnded) {
                std::runtime_error);
   EXPECT_EQ(ended, 8);
   EXPECT_EQ(timesEachPieceRan(pool, 8), std::vector<int>(8, 1));
+}
+
+// The mask is the calling thread's, which the threads it starts inherit: narrowed for the test's
+// thread alone, and put back after.
+TEST(WorkerPool, CountsTheCoresOfTheCpuMask) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  EXPECT_EQ(defaultWorkerThreads(), static_cast<unsigned>(CPU_COUNT(&allowed)));
+  std::vector<int> cores;
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &allowed)) cores.push_back(core);
+  for (const std::size_t kept : {std::size_t{1}, std::min<std::size_t>(2, cores.size())}) {
+    cpu_set_t narrowed;
+    CPU_ZERO(&narrowed);
+    for (std::size_t i = 0; i < kept; ++i) CPU_SET(cores[cores.size() - 1 - i], &narrowed);
+    ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+    EXPECT_EQ(defaultWorkerThreads(), kept);
+    ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
+  }
 }
 
 }  // namespace

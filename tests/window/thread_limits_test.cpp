@@ -10,6 +10,7 @@
 // A first run with room to spare counts the threads the program really starts; the limit that
 // leaves room for just those must let it work, and one less must make it say why.
 
+#include <sched.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -21,6 +22,7 @@
 #include <QTest>
 #include <QThreadPool>
 #include <csignal>
+#include <map>
 #include <optional>
 #include <thread>
 
@@ -124,26 +126,31 @@ class ThreadLimitsTest : public QObject {
   }
 
   void withRoomToSpareItWorksAndCountsItsThreads() {
-    std::optional<quorvane::test::ThreadCensus> census;
-    // As much room as the test itself may give.
-    rlimit most{};
-    QVERIFY(::getrlimit(RLIMIT_NPROC, &most) == 0);
-    const Outcome outcome = run(most.rlim_max, census);
-    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
-    QVERIFY2(outcome.worked, qPrintable(outcome.told));
-    // What it needs at once: each kind of thread it was seen to start, at its most, and the
-    // toolkit's pool full, since what paints on it waits for all its threads. They are counted from
-    // the moment the list starts loading: before, the orders of the empty lists the window starts
-    // with start threads, for a moment, and never beside the load's.
-    std::size_t needed = static_cast<std::size_t>(QThreadPool::globalInstance()->maxThreadCount());
-    QStringList seen;
-    for (const auto& [name, most] : census->mostAtOnce(kLoadThread)) {
-      seen << QStringLiteral("%1 %2").arg(most).arg(QString::fromStdString(name));
-      if (const QString kind = QString::fromStdString(name); kind != kPooledThread && kind != kRoomCheckThread)
-        needed += most;
+    const std::optional<Seen> seen = threadsSeenAtMost({});
+    QVERIFY(seen);
+    threadsNeeded_ = seen->needed;
+  }
+
+  // Under a mask of two cores each pool of the core starts a thread beside its caller, the searches'
+  // two, and the check at start counts those.
+  void underACpuMaskItNeedsTheThreadsOfItsCores() {
+    if (QThreadPool::globalInstance()->maxThreadCount() < 3) QSKIP("a mask of two cores is no narrower");
+    constexpr std::size_t kCores = 2;
+    const std::optional<Seen> seen = threadsSeenAtMost(kCores);
+    QVERIFY(seen);
+    for (const auto& [kind, most] :
+         {std::pair{"search", 2 * (kCores - 1)}, {"load", kCores - 1}, {"sort", kCores - 1}}) {
+      const auto found = seen->mostOfEach.find(kind);
+      QVERIFY2(found != seen->mostOfEach.end() && found->second == most,
+               qPrintable(
+                   QStringLiteral("%1 %2 threads").arg(found == seen->mostOfEach.end() ? 0 : found->second).arg(kind)));
     }
-    qInfo("threads seen at most at once: %s", qPrintable(seen.join(QStringLiteral(", "))));
-    threadsNeeded_ = needed;
+    const std::optional<std::size_t> needed = seen->needed;
+    std::optional<quorvane::test::ThreadCensus> census;
+    const Outcome outcome = run(*needed - 1, census, kCores);
+    QVERIFY2(outcome.failure.isEmpty(), qPrintable(outcome.failure));
+    QVERIFY2(!outcome.worked, "it started where it has not room for every thread it may need");
+    QVERIFY2(outcome.told.startsWith(kWhyPrefix + QString::number(*needed - 1) + u' '), qPrintable(outcome.told));
   }
 
   void underAnyLimitItWorksOrSaysWhy_data() {
@@ -177,9 +184,43 @@ class ThreadLimitsTest : public QObject {
   void cleanupTestCase() { bus_.reset(); }
 
  private:
+  // Runs the program with room to spare, on `cores` cores of the test's CPU mask or on all of it,
+  // and counts what it needs at once: each kind of thread it was seen to start, at its most, and the
+  // toolkit's pool full (a thread a core), since what paints on it waits for all its threads. They
+  // are counted from the moment the list starts loading: before, the orders of the empty lists the
+  // window starts with start threads, for a moment, and never beside the load's. Nothing where the
+  // run failed.
+  struct Seen {
+    std::map<std::string, std::size_t> mostOfEach;
+    std::size_t needed = 0;
+  };
+  std::optional<Seen> threadsSeenAtMost(std::optional<std::size_t> cores) {
+    std::optional<quorvane::test::ThreadCensus> census;
+    // As much room as the test itself may give.
+    rlimit most{};
+    if (::getrlimit(RLIMIT_NPROC, &most) != 0) return std::nullopt;
+    const Outcome outcome = run(most.rlim_max, census, cores);
+    if (!outcome.failure.isEmpty() || !outcome.worked) {
+      qWarning("%s", qPrintable(outcome.failure.isEmpty() ? outcome.told : outcome.failure));
+      return std::nullopt;
+    }
+    Seen seen{census->mostAtOnce(kLoadThread),
+              cores ? *cores : static_cast<std::size_t>(QThreadPool::globalInstance()->maxThreadCount())};
+    QStringList told;
+    for (const auto& [name, most] : seen.mostOfEach) {
+      told << QStringLiteral("%1 %2").arg(most).arg(QString::fromStdString(name));
+      if (const QString kind = QString::fromStdString(name); kind != kPooledThread && kind != kRoomCheckThread)
+        seen.needed += most;
+    }
+    qInfo("threads seen at most at once: %s", qPrintable(told.join(QStringLiteral(", "))));
+    return seen;
+  }
+
   // Runs the program under the limit on its user's processes and uses it as a user would, counting
   // its threads meanwhile.
-  Outcome run(std::size_t limit, std::optional<quorvane::test::ThreadCensus>& census) {
+  // On `cores` cores of the test's CPU mask, where given.
+  Outcome run(std::size_t limit, std::optional<quorvane::test::ThreadCensus>& census,
+              std::optional<std::size_t> cores = std::nullopt) {
     const quorvane::test::XServer server;
     if (!server.failure().isEmpty()) return {false, {}, server.failure()};
     QProcess program;
@@ -194,7 +235,10 @@ class ThreadLimitsTest : public QObject {
     environment.insert("ASAN_OPTIONS", "detect_leaks=0");
     program.setProcessEnvironment(environment);
     const unsigned user = user_;
-    program.setChildProcessModifier([user, limit] {
+    std::optional<cpu_set_t> mask;
+    if (cores) mask = firstCores(*cores);
+    program.setChildProcessModifier([user, limit, mask] {
+      if (mask && ::sched_setaffinity(0, sizeof *mask, &*mask) != 0) ::_exit(126);
       // Set while root, who may raise it.
       const rlimit processes{limit, limit};
       if (::setrlimit(RLIMIT_NPROC, &processes) != 0) ::_exit(126);
@@ -214,6 +258,18 @@ class ThreadLimitsTest : public QObject {
     }
     outcome.told = QString::fromLocal8Bit(program.readAllStandardError()).trimmed();
     return outcome;
+  }
+
+  // The first `count` cores of the test's CPU mask.
+  static cpu_set_t firstCores(std::size_t count) {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    ::sched_getaffinity(0, sizeof allowed, &allowed);
+    cpu_set_t first;
+    CPU_ZERO(&first);
+    for (int core = 0; core < CPU_SETSIZE && static_cast<std::size_t>(CPU_COUNT(&first)) < count; ++core)
+      if (CPU_ISSET(core, &allowed)) CPU_SET(core, &first);
+    return first;
   }
 
   // Waits for the window, then searches, switches to points order and searches again, opens the
