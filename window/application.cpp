@@ -5,6 +5,7 @@
 #include <pthread.h>
 #endif
 
+#include "ui/failure_guard.h"
 #include "window/failure_box.h"
 
 namespace quorvane {
@@ -33,6 +34,16 @@ void reserveLittlePerThread() {
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {
   reserveLittlePerThread();
   setAsideMemoryForFailures();
+  // What fails where the toolkit calls the program outside an event is told as the rest.
+  ui::FailureGuard::setTeller([](std::exception_ptr failure) {
+    if (Application* application = instance()) application->tell(failure);
+  });
+}
+
+Application::~Application() { ui::FailureGuard::setTeller(nullptr); }
+
+void Application::tell(std::exception_ptr failure) {
+  runTellingFailure(*errorBox_, [&] { std::rethrow_exception(failure); });
 }
 
 Application* Application::instance() { return qobject_cast<Application*>(QCoreApplication::instance()); }

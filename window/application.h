@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QApplication>
+#include <exception>
 
 #include "ui/error_box.h"
 
@@ -14,6 +15,7 @@ class Application : public QApplication {
 
  public:
   Application(int& argc, char** argv);
+  ~Application() override;
   // The program's application object, or nullptr when the program runs under another.
   static Application* instance();
 
@@ -24,6 +26,8 @@ class Application : public QApplication {
   bool notify(QObject* receiver, QEvent* event) override;
 
  private:
+  void tell(std::exception_ptr failure);
+
   ui::QtErrorBox toolkitErrorBox_;
   ui::ErrorBox* errorBox_ = &toolkitErrorBox_;
 };

@@ -189,11 +189,24 @@ std::optional<AccessibleRef> AtspiSession::find(const AccessibleRef& root, const
   return std::nullopt;
 }
 
-std::optional<QString> AtspiSession::primarySelection() const {
+bool AtspiSession::limitAddressSpace(qint64 moreBytes) const {
+  QFile status(QStringLiteral("/proc/%1/status").arg(program_.processId()));
+  if (!status.open(QIODevice::ReadOnly)) return false;
+  qint64 kilobytes = 0;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmSize:")) kilobytes = line.mid(7).trimmed().split(' ').value(0).toLongLong();
+  }
+  if (kilobytes == 0 || QStandardPaths::findExecutable(QStringLiteral("prlimit")).isEmpty()) return false;
+  const qint64 limit = kilobytes * 1024 + moreBytes;
+  return QProcess::execute(QStringLiteral("prlimit"), {QStringLiteral("--pid"), QString::number(program_.processId()),
+                                                       QStringLiteral("--as=%1:").arg(limit)}) == 0;
+}
+
+std::optional<QString> AtspiSession::selection(const QString& which) const {
   if (QStandardPaths::findExecutable(QStringLiteral("xsel")).isEmpty()) return std::nullopt;
   QProcess reader;
   reader.setProcessEnvironment(environment_);
-  reader.start(QStringLiteral("xsel"), {QStringLiteral("--primary"), QStringLiteral("--output")});
+  reader.start(QStringLiteral("xsel"), {which, QStringLiteral("--output")});
   if (!reader.waitForFinished(kStartMs)) reader.kill();
   return QString::fromUtf8(reader.readAllStandardOutput());
 }

@@ -65,9 +65,14 @@ class AtspiSession : public QObject {
   // name when `name` is empty).
   std::optional<AccessibleRef> find(const AccessibleRef& root, const QString& roleName, const QString& name = {}) const;
 
-  // The X11 primary selection's text as another program on this desktop reads it (xsel), or
-  // nothing when xsel is not installed.
-  std::optional<QString> primarySelection() const;
+  // The X11 primary selection's text, or the clipboard's, as another program on this desktop
+  // reads it (xsel), or nothing when xsel is not installed.
+  std::optional<QString> primarySelection() const { return selection(QStringLiteral("--primary")); }
+  std::optional<QString> clipboard() const { return selection(QStringLiteral("--clipboard")); }
+
+  // Limits the program's address space to what it has now and `moreBytes` (prlimit); false when
+  // that could not be done.
+  bool limitAddressSpace(qint64 moreBytes) const;
 
   // Gives the program's window the keyboard and presses `keys` there, each as xdotool names it
   // ("ctrl+a"), as a user would; false when xdotool is not installed or failed.
@@ -92,6 +97,7 @@ class AtspiSession : public QObject {
   void onSelectionChanged(const QDBusMessage& message) { selectionsChanged_.push_back(message.path()); }
 
  private:
+  std::optional<QString> selection(const QString& which) const;
   QString start(QProcess& process, const QString& program, const QStringList& arguments);
 
   QString failure_;

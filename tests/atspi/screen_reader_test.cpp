@@ -1,11 +1,13 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
 #include "atspi_session.h"
+#include "child_process.h"
 
 using quorvane::test::AccessibleRef;
 using quorvane::test::AtspiSession;
@@ -106,7 +108,8 @@ class ScreenReaderTest : public QObject {
     QVERIFY(notification);
     session_->clearShown();
     searchFor(QStringLiteral("fire"));
-    QTRY_COMPARE(session_->shown(), std::vector<QString>{notification->path});
+    QTRY_COMPARE(session_->shown().size(), 1u);
+    QCOMPARE(session_->shown().front(), notification->path);
     QCOMPARE(session_->name(*notification), QStringLiteral("There were 2 hits"));
 
     const AccessibleRef autoUpdate = object(QStringLiteral("check box"), QStringLiteral("Auto-Update"));
@@ -117,7 +120,8 @@ class ScreenReaderTest : public QObject {
                                  QStringLiteral("bone w"), QStringLiteral("x")}) {
       session_->post(edit, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("SetTextContents"), {typed});
     }
-    QTRY_COMPARE(session_->shown(), std::vector<QString>{notification->path});
+    QTRY_COMPARE(session_->shown().size(), 1u);
+    QCOMPARE(session_->shown().front(), notification->path);
     QCOMPARE(session_->name(*notification), QStringLiteral("There were 0 hits"));
     QTest::qWait(1500);
     QCOMPARE(session_->shown().size(), 1u);
@@ -281,14 +285,50 @@ class ScreenReaderTest : public QObject {
     QCOMPARE(text(view, count - 18, count), QStringLiteral("Spell 199999,10,Fi"));
   }
 
-  // What is selected is the X11 primary selection, whose text another program gets when it asks.
+  // What is selected is the X11 primary selection, whose text another program gets when it asks,
+  // a line separator typed with Shift+Return as a line break, as the clipboard has it.
   void theSelectionIsThePrimarySelection() {
     QVERIFY(startOn("Fireball,12,ElFi\nBone \xc3\x9fWard,8,Ne\n"));
     const AccessibleRef view = results();
-    session_->call(view, kText, QStringLiteral("SetSelection"), {0, 4, 23});
+    session_->call(view, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("InsertText"),
+                   {8, QStringLiteral("\u2028"), 1});
+    session_->call(view, kText, QStringLiteral("SetSelection"), {0, 4, 24});
     const std::optional<QString> selected = session_->primarySelection();
     if (!selected) QSKIP("xsel is not installed (scripts/install-deps installs it)");
-    QTRY_COMPARE(session_->primarySelection().value_or(QString()), QStringLiteral("ball,12,ElFi\nBone \u00df"));
+    QTRY_COMPARE(session_->primarySelection().value_or(QString()), QStringLiteral("ball\n,12,ElFi\nBone \u00df"));
+  }
+
+  // Another program that fetches a selection too large for the memory left gets nothing, and the
+  // program goes on: the primary selection and the clipboard, and a screen reader's question.
+  void aFetchWithoutMemoryForItLeavesTheProgramOn() {
+    if (!quorvane::test::kAddressSpaceCanBeLimited) QSKIP(quorvane::test::kNoAddressSpaceLimit);
+    if (QStandardPaths::findExecutable(QStringLiteral("xsel")).isEmpty()) {
+      QSKIP("xsel is not installed (scripts/install-deps installs it)");
+    }
+    const int lines = 1500000;
+    QByteArray spells;
+    for (int line = 0; line < lines; ++line) spells += "Spell " + QByteArray::number(1000000 + line) + ",10,Fi\n";
+    QVERIFY(startOn(spells));
+    const AccessibleRef view = results();
+    const int count = lines * 20 - 1;
+    QTRY_COMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), count);
+    session_->call(view, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+    session_->call(view, kText, QStringLiteral("SetSelection"), {0, 0, count});
+    if (!session_->pressKeys({QStringLiteral("ctrl+c")}))
+      QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+    // Room for the small things the program does, not for a copy of the text.
+    if (!session_->limitAddressSpace(qint64{4} << 20)) QSKIP("prlimit cannot limit the program's address space");
+    QCOMPARE(session_->primarySelection().value_or(QStringLiteral("failed")), QString());
+    QCOMPARE(session_->clipboard().value_or(QStringLiteral("failed")), QString());
+    session_->post(view, kText, QStringLiteral("GetText"), {0, -1});
+    QVERIFY(session_->limitAddressSpace(qint64{1} << 30));
+    QCOMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), count);
+    QCOMPARE(text(view, 0, 13), QStringLiteral("Spell 1000000"));
+    // The user is told, and what is selected next is given.
+    QTRY_VERIFY(
+        session_->find(root_, QStringLiteral("label"), QStringLiteral("There is not enough memory to finish this.")));
+    session_->call(view, kText, QStringLiteral("SetSelection"), {0, 0, 19});
+    QTRY_COMPARE(session_->primarySelection().value_or(QString()), QStringLiteral("Spell 1000000,10,Fi"));
   }
 };
 

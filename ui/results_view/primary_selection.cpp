@@ -3,6 +3,9 @@
 #include <QClipboard>
 #include <QGuiApplication>
 
+#include "ui/failure_guard.h"
+#include "ui/results_view/text_control.h"
+
 namespace quorvane::ui {
 
 namespace {
@@ -19,11 +22,22 @@ QStringList SelectedRange::formats() const { return {kPlainText, kUtf8PlainText}
 
 bool SelectedRange::hasFormat(const QString& mimeType) const { return formats().contains(mimeType); }
 
+SelectedRange::SelectedRange(QString text) : copied_(TextControl::plainTextOf(std::move(text))) {}
+
+QString SelectedRange::selectedText() const {
+  return copied_ ? *copied_ : TextControl::plainTextOf(lines_.text(from_, to_));
+}
+
+// Another program asks for the text through the toolkit, outside any event it delivers: a text
+// too large for the memory left goes to no one, and the program goes on.
 QVariant SelectedRange::retrieveData(const QString& mimeType, QMetaType type) const {
   if (!hasFormat(mimeType)) return {};
-  const QString text = selectedText();
-  if (type.id() == QMetaType::QString) return text;
-  return text.toUtf8();
+  QVariant data;
+  FailureGuard::run([&] {
+    QString text = selectedText();
+    data = type.id() == QMetaType::QString ? QVariant(std::move(text)) : QVariant(text.toUtf8());
+  });
+  return data;
 }
 
 bool PrimarySelection::available() const { return QGuiApplication::clipboard()->supportsSelection(); }

@@ -3,22 +3,27 @@
 #include <QMimeData>
 #include <QString>
 #include <memory>
+#include <optional>
 
 #include "ui/results_view/editable_lines.h"
 
 namespace quorvane::ui {
 
-// A selected range of a text as it stood when it was selected, offered as plain text. The text
-// is made only when it is asked for, so that selecting a million lines copies none of them.
+// A selected text offered as plain text to the clipboard, the X11 primary selection or a drag: a
+// line separator typed with Shift+Return as a line break. Offered as a range of a text as it stood
+// when it was selected, the text is made only when it is asked for, each time anew and kept by no
+// one, so that selecting a million lines copies none of them.
 class SelectedRange : public QMimeData {
   Q_OBJECT
 
  public:
   SelectedRange(const EditableLines& lines, TextPosition from, TextPosition to);
+  // A text copied already.
+  explicit SelectedRange(QString text);
 
   QStringList formats() const override;
   bool hasFormat(const QString& mimeType) const override;
-  QString selectedText() const { return lines_.text(from_, to_); }
+  QString selectedText() const;
 
  protected:
   QVariant retrieveData(const QString& mimeType, QMetaType type) const override;
@@ -28,6 +33,7 @@ class SelectedRange : public QMimeData {
   EditableLines lines_;
   TextPosition from_;
   TextPosition to_;
+  std::optional<QString> copied_;
 };
 
 // The X11 primary selection, as far as the platform has one: the text last selected, which a

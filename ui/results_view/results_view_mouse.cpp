@@ -96,8 +96,7 @@ void ResultsView::mouseDoubleClickEvent(QMouseEvent* event) {
 // that follows places the caret as a click would. The text moves unless the drop asks for a copy
 // (Ctrl held); moved within the view, the drop has moved it already.
 void ResultsView::startDrag() {
-  auto* data = new QMimeData;
-  data->setText(TextControl::plainTextOf(control_.selectedText()));
+  auto* data = new SelectedRange(control_.selectedText());
   auto* drag = new QDrag(this);
   drag->setMimeData(data);
   const Qt::DropAction action = drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::MoveAction);

@@ -209,7 +209,8 @@ TextChangeNotice TextControl::removalNotice(TextPosition from, TextPosition to) 
 // Clipboard.
 
 void TextControl::copy() const {
-  if (hasSelection()) QGuiApplication::clipboard()->setText(plainTextOf(selectedText()));
+  // Copied at once, since the text may change before it is pasted; the clipboard owns it.
+  if (hasSelection()) QGuiApplication::clipboard()->setMimeData(new SelectedRange(selectedText()));
 }
 
 void TextControl::cut() {
