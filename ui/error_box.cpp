@@ -1,5 +1,8 @@
 #include "ui/error_box.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMessageBox>
 
@@ -11,6 +14,8 @@ namespace {
 // and would be cut at the box's edge.
 constexpr qsizetype kLongestUnbroken = 40;
 constexpr QChar kZeroWidthSpace(0x200B);
+// The most characters the box shows, some twenty lines: of a longer text it shows both ends.
+constexpr qsizetype kLongestShown = 800;
 
 // The text with places to wrap at, which show nothing, inside every run too long for a line:
 // after each "/" and, where a run has none for long, after every so many characters. A text
@@ -42,14 +47,45 @@ QString breakableAnywhere(const QString& text) {
   return breakable;
 }
 
+// A text too long for the box, shown with its middle left out.
+QString shortened(const QString& text) {
+  if (text.size() <= kLongestShown) return text;
+  const qsizetype kept = kLongestShown / 2;
+  return text.left(kept) + QStringLiteral(" \u2026 ") + text.right(kept);
+}
+
+// The toolkit's message box, which shows the text with places to wrap at, and its middle left out
+// when it is too long for the screen, while it gives the text as it is to screen readers and to
+// Ctrl+C.
+class MessageBox : public QMessageBox {
+ public:
+  MessageBox(const QString& caption, const QString& text)
+      : QMessageBox(QMessageBox::Critical, caption, breakableAnywhere(shortened(text)), QMessageBox::Ok), text_(text) {
+    // The text holds file names and the system's words, which are never markup.
+    setTextFormat(Qt::PlainText);
+    setWindowModality(Qt::ApplicationModal);
+    if (auto* label = findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+      label->setAccessibleName(text);
+      // What is shown is not all of the text: a part selected of it would not be the text's.
+      label->setTextInteractionFlags(Qt::NoTextInteraction);
+    }
+  }
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (event->matches(QKeySequence::Copy)) {
+      QGuiApplication::clipboard()->setText(text_);
+      return;
+    }
+    QMessageBox::keyPressEvent(event);
+  }
+
+ private:
+  QString text_;
+};
+
 }  // namespace
 
-void QtErrorBox::show(const QString& caption, const QString& text) {
-  QMessageBox box(QMessageBox::Critical, caption, breakableAnywhere(text), QMessageBox::Ok);
-  // The text holds file names and the system's words, which are never markup.
-  box.setTextFormat(Qt::PlainText);
-  box.setWindowModality(Qt::ApplicationModal);
-  box.exec();
-}
+void QtErrorBox::show(const QString& caption, const QString& text) { MessageBox(caption, text).exec(); }
 
 }  // namespace quorvane::ui

@@ -29,6 +29,20 @@ std::optional<QString> droppedFile(const QMimeData* data) {
   return urls.front().toLocalFile();
 }
 
+// A file dropped is read, never taken: the drop is a copy, or else a link, and never a move,
+// which the program the file came from might carry out by deleting it.
+bool takeAsCopy(QDropEvent& event) {
+  for (const Qt::DropAction action : {Qt::CopyAction, Qt::LinkAction}) {
+    if (event.possibleActions().testFlag(action)) {
+      event.setDropAction(action);
+      event.accept();
+      return true;
+    }
+  }
+  event.ignore();
+  return false;
+}
+
 // The full path of a file, as the file system spells it. A name that text can spell is made
 // absolute and clean by the same rules wherever it comes from; one that it cannot (bytes that are
 // no UTF-8) is taken as it is, and the load reports its full path.
@@ -100,12 +114,11 @@ void TSpellfm::reloadChangedList() {
 }
 
 void TSpellfm::dragEnterEvent(QDragEnterEvent* event) {
-  if (droppedFile(event->mimeData())) event->acceptProposedAction();
+  if (droppedFile(event->mimeData())) takeAsCopy(*event);
 }
 
 void TSpellfm::dropEvent(QDropEvent* event) {
-  event->acceptProposedAction();
-  openDropped(*event);
+  if (takeAsCopy(*event)) openDropped(*event);
 }
 
 void TSpellfm::openDropped(const QDropEvent& event) {
@@ -120,14 +133,13 @@ bool TSpellfm::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::DragMove: {
       auto* drag = static_cast<QDragMoveEvent*>(event);
       if (!droppedFile(drag->mimeData())) return false;
-      drag->acceptProposedAction();
+      takeAsCopy(*drag);
       return true;
     }
     case QEvent::Drop: {
       auto* drop = static_cast<QDropEvent*>(event);
       if (!droppedFile(drop->mimeData())) return false;
-      drop->acceptProposedAction();
-      openDropped(*drop);
+      if (takeAsCopy(*drop)) openDropped(*drop);
       return true;
     }
     default:

@@ -298,6 +298,35 @@ class ScreenReaderTest : public QObject {
     QTRY_COMPARE(session_->primarySelection().value_or(QString()), QStringLiteral("ball\n,12,ElFi\nBone \u00df"));
   }
 
+  // An error box gives its text as it is to a screen reader and to Ctrl+C; only on the screen is a
+  // long path wrapped and shortened, so that the box fits there.
+  void anErrorBoxGivesItsTextAsItIs() {
+    QString path = folder_.path();
+    for (int folder = 0; folder < 21; ++folder) path += u'/' + QString(200, QChar(u'a' + folder));
+    path += QStringLiteral("/spells.txt");
+    root_ = session_->startProgram(QStringLiteral(QUORVANE_PROGRAM), {path});
+    QVERIFY(!root_.service.isEmpty());
+    const QString message = QStringLiteral("Cannot open file %1.").arg(path);
+    std::optional<AccessibleRef> label;
+    QTRY_VERIFY((label = session_->find(root_, QStringLiteral("label"), message)));
+    const std::optional<AccessibleRef> box = session_->find(root_, QStringLiteral("alert message"));
+    QVERIFY(box);
+    const QDBusMessage extents =
+        session_->call(*box, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {uint(0)});
+    int x = 0, y = 0, width = 0, height = 0;
+    const auto rect = extents.arguments().value(0).value<QDBusArgument>();
+    rect.beginStructure();
+    rect >> x >> y >> width >> height;
+    rect.endStructure();
+    QVERIFY2(height > 0 && y >= 0 && y + height <= 1024,
+             qPrintable(QStringLiteral("%1 high at %2").arg(height).arg(y)));
+    if (!session_->pressKeys({QStringLiteral("ctrl+c")}))
+      QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+    const std::optional<QString> copied = session_->clipboard();
+    if (!copied) QSKIP("xsel is not installed (scripts/install-deps installs it)");
+    QTRY_COMPARE(session_->clipboard().value_or(QString()), message);
+  }
+
   // Another program that fetches a selection too large for the memory left gets nothing, and the
   // program goes on: the primary selection and the clipboard, and a screen reader's question.
   void aFetchWithoutMemoryForItLeavesTheProgramOn() {

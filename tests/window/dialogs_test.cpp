@@ -1,6 +1,8 @@
 // The toolkit dialogs behind the open-file dialog and the error box, answered as a user would.
 
+#include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
@@ -9,6 +11,7 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextLayout>
@@ -229,6 +232,40 @@ class DialogsTest : public QObject {
     QCOMPARE(shown.remove(QChar(0x200B)), text);
     QVERIFY(lines > 1);
     QVERIFY2(widest <= room, qPrintable(QStringLiteral("a line of %1 pixels in %2").arg(widest).arg(room)));
+  }
+
+  // However long the text, the box fits on the screen, and it gives the text as it is, with no
+  // place to wrap at nor a part left out, to screen readers and to Ctrl+C.
+  void theErrorBoxGivesItsTextAsItIs_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("a short one") << QStringLiteral("Cannot open file /nowhere.");
+    QTest::newRow("a long path") << "Cannot open file /spells/" + QString(200, u'a') + "/" + QString(120, u'b') +
+                                        ".txt.";
+    QString deep = QStringLiteral("Cannot open file ");
+    for (int folder = 0; folder < 21; ++folder) deep += u'/' + QString(200, QChar(u'c' + folder % 20));
+    QTest::newRow("a path of 4,200 characters") << deep + QStringLiteral(": File name too long.");
+  }
+  void theErrorBoxGivesItsTextAsItIs() {
+    QFETCH(QString, text);
+    QString read;
+    QRect frame;
+    QRect screen;
+    const AnswerWhenShown<QMessageBox> answer([&](QMessageBox* box) {
+      if (const auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        read = QAccessible::queryAccessibleInterface(const_cast<QLabel*>(label))->text(QAccessible::Name);
+      }
+      frame = box->frameGeometry();
+      screen = box->screen()->availableGeometry();
+      QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    QGuiApplication::clipboard()->clear();
+    QtErrorBox().show(QStringLiteral("Quorvane"), text);
+    QVERIFY2(answer.failure().isEmpty(), qPrintable(answer.failure()));
+    QCOMPARE(read, text);
+    QCOMPARE(QGuiApplication::clipboard()->text(), text);
+    QVERIFY2(frame.height() <= screen.height(),
+             qPrintable(QStringLiteral("%1 in %2").arg(frame.height()).arg(screen.height())));
   }
 
   void theErrorBoxShowsItsTextAsItIsNeverAsMarkup_data() {

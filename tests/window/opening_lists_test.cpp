@@ -109,20 +109,25 @@ class FailingObject : public QObject {
 
 void pressCtrlO(TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier); }
 
-// Drags `file` over `target` and drops it there, as the window system delivers a drop.
+// Drags `file` over `target` and drops it there, as the window system delivers a drop from a
+// file manager that offers to copy, move or link it, with Shift held, which proposes a move. True
+// when the window took it, as a copy each time: a file manager told of a move may delete the file.
 bool dropFile(QWidget* target, const QString& file) {
   QMimeData data;
   data.setUrls({QUrl::fromLocalFile(file)});
   data.setText(file);
   const QPoint at(target->width() / 2, target->height() / 2);
-  QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+  QDragEnterEvent enter(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(target, &enter);
-  if (!enter.isAccepted()) return false;
-  QDragMoveEvent move(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  if (!enter.isAccepted() || enter.dropAction() != Qt::CopyAction) return false;
+  QDragMoveEvent move(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
   QApplication::sendEvent(target, &move);
-  QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+  if (move.isAccepted() && move.dropAction() != Qt::CopyAction) return false;
+  QDropEvent drop(at, offered, &data, Qt::LeftButton, Qt::ShiftModifier);
+  if (drop.proposedAction() != Qt::MoveAction) return false;
   QApplication::sendEvent(target, &drop);
-  return drop.isAccepted();
+  return drop.isAccepted() && drop.dropAction() == Qt::CopyAction;
 }
 
 }  // namespace
