@@ -220,7 +220,7 @@ bool AtspiSession::pressKeys(const QStringList& keys) const {
                           QStringLiteral("--name"), QStringLiteral("^Quorvane$"), QStringLiteral("windowfocus"),
                           QStringLiteral("--sync")};
   const QStringList press = QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys;
-  for (const QStringList& arguments : {focus, press}) {
+  for (const QStringList& arguments : keys.isEmpty() ? QList<QStringList>{focus} : QList<QStringList>{focus, press}) {
     QProcess xdotool;
     xdotool.setProcessEnvironment(environment_);
     xdotool.start(QStringLiteral("xdotool"), arguments);

@@ -44,6 +44,8 @@ class AtspiSession : public QObject {
 
   // Empty when the session is up; else why it could not start.
   QString failure() const { return failure_; }
+  // The environment of the desktop's programs: its display, buses and runtime folder.
+  const QProcessEnvironment& environment() const { return environment_; }
 
   // Starts `program` with `arguments` on this desktop, as a program a screen reader reads, and
   // waits until it is in the accessibility tree; returns its root (empty service: it did not come).

@@ -1,0 +1,118 @@
+// What a screen reader, Orca, says of the program, on a desktop of the test's own: at start, on a
+// tab through the controls, during a search and after an edit of the whole text.
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <memory>
+
+#include "atspi_session.h"
+#include "orca_session.h"
+
+using quorvane::test::AccessibleRef;
+using quorvane::test::AtspiSession;
+using quorvane::test::OrcaSession;
+
+namespace {
+
+const QString kText = QStringLiteral("org.a11y.atspi.Text");
+constexpr int kLines = 200000;
+
+class OrcaTest : public QObject {
+  Q_OBJECT
+
+ private:
+  std::unique_ptr<AtspiSession> session_;
+  std::unique_ptr<OrcaSession> orca_;
+  QTemporaryDir folder_;
+  AccessibleRef root_;
+
+  AccessibleRef object(const QString& roleName, const QString& name) {
+    return session_->find(root_, roleName, name).value_or(AccessibleRef{});
+  }
+  // What Orca says from now on until it has said `last`.
+  QStringList saidUntil(const QString& last, const QStringList& keys) {
+    const qsizetype before = orca_->spoken().size();
+    if (!session_->pressKeys(keys)) return {QStringLiteral("xdotool failed")};
+    return orca_->waitToSay(last, before);
+  }
+
+ private slots:
+  void initTestCase() {
+    session_ = std::make_unique<AtspiSession>();
+    if (!session_->failure().isEmpty()) QSKIP(qPrintable(session_->failure()));
+    // A quarter of the lines are Fireballs, another quarter Firewalls.
+    QByteArray spells;
+    for (int line = 0; line < kLines; ++line) {
+      const char* name = line % 4 == 0 ? "Fireball " : line % 4 == 1 ? "Firewall " : "Stone ";
+      spells += name + QByteArray::number(100000 + line) + ",10,Fi\n";
+    }
+    const QString path = folder_.filePath(QStringLiteral("spells.txt"));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(spells) == spells.size());
+    file.close();
+    root_ = session_->startProgram(QStringLiteral(QUORVANE_PROGRAM), {path});
+    QVERIFY(!root_.service.isEmpty());
+    orca_ = std::make_unique<OrcaSession>(*session_);
+    if (!orca_->failure().isEmpty()) QSKIP(qPrintable(orca_->failure()));
+  }
+  void cleanupTestCase() {
+    orca_.reset();
+    session_.reset();
+  }
+
+  // The window gets the keyboard: Orca names the frame and the name edit, which has the focus.
+  void atStart() {
+    const QStringList said = saidUntil(QStringLiteral("Name text."), {});
+    QCOMPARE(said, (QStringList{QStringLiteral("Quorvane frame."), QStringLiteral("Name text.")}));
+  }
+
+  // Tabbing on, each control is named as the toolkit's are; nothing is said of a spin box's
+  // number being selected as the focus comes, or deselected as it goes.
+  void aTabThroughTheControls() {
+    QCOMPARE(saidUntil(QStringLiteral("Max: 250 spin button."), {QStringLiteral("Tab")}),
+             (QStringList{"tab", "Active points panel.", "Max: 250 spin button."}));
+    QCOMPARE(saidUntil(QStringLiteral("Min: 0 spin button."), {QStringLiteral("Tab")}),
+             (QStringList{"tab", "Min: 0 spin button."}));
+    QCOMPARE(saidUntil(QStringLiteral("selected radio button"), {QStringLiteral("Tab")}),
+             (QStringList{"tab", "Sort by panel.", "Sort by.", "Alpha.", "selected radio button"}));
+  }
+
+  // Typing a name with Auto-Update on, each key is echoed, then the count of the last search is
+  // said once.
+  void aSearch() {
+    session_->call(object(QStringLiteral("check box"), QStringLiteral("Auto-Update")),
+                   QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
+    session_->call(object(QStringLiteral("text"), QStringLiteral("Name")), QStringLiteral("org.a11y.atspi.Component"),
+                   QStringLiteral("GrabFocus"));
+    QVERIFY(!orca_->waitToSay(QStringLiteral("Name text."), orca_->spoken().size() - 1).isEmpty());
+    const qsizetype before = orca_->spoken().size();
+    const QString count = QStringLiteral("There were %1 hits.").arg(kLines / 4);
+    const QStringList said = saidUntil(count, {"f", "i", "r", "e", "b"});
+    QCOMPARE(said, (QStringList{"f", "i", "r", "e", "b", count}));
+    QTest::qWait(2000);
+    QCOMPARE(orca_->spoken().mid(before).filter(QStringLiteral("There were")), QStringList{count});
+  }
+
+  // Ctrl+A and Delete in the results area, then Ctrl+Z: the program stays on the bus, and Orca
+  // reads on.
+  void anEditOfTheWholeText() {
+    const AccessibleRef results = object(QStringLiteral("text"), QStringLiteral("Results"));
+    const int count = session_->property(results, kText, QStringLiteral("CharacterCount")).toInt();
+    QVERIFY(count > 0);
+    session_->call(results, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+    QVERIFY(saidUntil(QStringLiteral("entire document selected"), {QStringLiteral("ctrl+a")})
+                .contains(QStringLiteral("entire document selected")));
+    QVERIFY(saidUntil(QStringLiteral("delete"), {QStringLiteral("Delete")}).contains(QStringLiteral("delete")));
+    QTRY_COMPARE(session_->property(results, kText, QStringLiteral("CharacterCount")).toInt(), 0);
+    const QStringList said = saidUntil(QStringLiteral("Fireball 100004,10,Fi"),
+                                       {QStringLiteral("ctrl+z"), QStringLiteral("ctrl+Home"), QStringLiteral("Down")});
+    QCOMPARE(said.value(said.size() - 1), QStringLiteral("Fireball 100004,10,Fi"));
+    QCOMPARE(session_->property(results, kText, QStringLiteral("CharacterCount")).toInt(), count);
+  }
+};
+
+}  // namespace
+
+QTEST_GUILESS_MAIN(OrcaTest)
+#include "orca_test.moc"
