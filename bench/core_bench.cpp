@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -9,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -16,6 +19,7 @@
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
 #include "quorvane/spell_lines.h"
+#include "quorvane/worker_pool.h"
 #include "spell_file_generator.h"
 
 namespace {
@@ -161,23 +165,106 @@ BENCHMARK(BM_SearchAll)->Apply(fileSizes)->Arg(kTenMillion);
 void BM_SearchAllPoints(benchmark::State& state) { searchEveryLine(state, SortOrder::Points); }
 BENCHMARK(BM_SearchAllPoints)->Apply(fileSizes);
 
-void BM_SearchNarrow(benchmark::State& state) {
+// A search and the one before it: "fire" in the lines of two categories, after a search with
+// another bound, so that it tests every line.
+std::pair<SearchCriteria, SearchCriteria> narrowSearch() {
   SearchCriteria criteria;
   criteria.name = u"fire";
   criteria.tickedCodes = {"ne", "Su"};
-  runSearches(state, criteria, withOtherBound(criteria));
+  return {criteria, withOtherBound(criteria)};
 }
-BENCHMARK(BM_SearchNarrow)->Apply(fileSizes)->Arg(kTenMillion);
 
 // One more character typed: "fir" becomes "fire", and the search looks only at the hits of "fir".
-void BM_SearchTypedOn(benchmark::State& state) {
+std::pair<SearchCriteria, SearchCriteria> typedOnSearch() {
   SearchCriteria criteria;
   criteria.name = u"fire";
   SearchCriteria before = criteria;
   before.name = u"fir";
+  return {criteria, before};
+}
+
+void BM_SearchNarrow(benchmark::State& state) {
+  const auto [criteria, before] = narrowSearch();
+  runSearches(state, criteria, before);
+}
+BENCHMARK(BM_SearchNarrow)->Apply(fileSizes)->Arg(kTenMillion);
+
+void BM_SearchTypedOn(benchmark::State& state) {
+  const auto [criteria, before] = typedOnSearch();
   runSearches(state, criteria, before);
 }
 BENCHMARK(BM_SearchTypedOn)->Apply(fileSizes)->Arg(kTenMillion);
+
+// As many threads as the searches have, each spinning until the load ends.
+class BusyMachine {
+ public:
+  explicit BusyMachine(unsigned threads) {
+    for (unsigned i = 0; i < threads; ++i) {
+      spinning_.emplace_back([this] {
+        while (!ending_.load(std::memory_order_relaxed)) {
+        }
+      });
+    }
+  }
+  ~BusyMachine() { ending_ = true; }
+
+ private:
+  std::atomic<bool> ending_{false};
+  std::vector<std::jthread> spinning_;
+};
+
+// Times searches for `criteria`, each after an untimed one for `before`, on a quiet machine and
+// beside a busy thread for every core the searches may use, which the benchmark starts and ends
+// itself, and reports the median of each and their ratio.
+void runSearchesBesideBusyThreads(benchmark::State& state, const SearchCriteria& criteria,
+                                  const SearchCriteria& before) {
+  Search& search = preparedSearch(state.range(0));
+  constexpr std::size_t kRuns = 41;
+  HitLines shown = search.RunSearch(criteria);
+  const auto searchAfterBefore = [&] {
+    shown = search.RunSearch(before);
+    const auto start = std::chrono::steady_clock::now();
+    HitLines found = search.RunSearch(criteria);
+    const auto took = std::chrono::steady_clock::now() - start;
+    shown = std::move(found);
+    return took;
+  };
+  const auto medianOfRuns = [&] {
+    std::vector<double> ms;
+    for (std::size_t run = 0; run < kRuns; ++run)
+      ms.push_back(std::chrono::duration<double, std::milli>(searchAfterBefore()).count());
+    std::nth_element(ms.begin(), ms.begin() + kRuns / 2, ms.end());
+    return ms[kRuns / 2];
+  };
+  double quiet = 0;
+  double busy = 0;
+  for (auto _ : state) {
+    quiet = medianOfRuns();
+    const BusyMachine machine(quorvane::defaultWorkerThreads());
+    busy = medianOfRuns();
+  }
+  state.counters["quiet_ms"] = quiet;
+  state.counters["busy_ms"] = busy;
+  state.counters["busy/quiet"] = busy / quiet;
+  if (state.range(0) < kTenMillion) {
+    state.counters["target_busy/quiet"] = 2;
+  } else {
+    state.counters["target_busy_ms"] = 16;
+  }
+}
+
+// BM_SearchNarrow and BM_SearchTypedOn on a quiet machine and on one with every core busy.
+void BM_SearchNarrowBusy(benchmark::State& state) {
+  const auto [criteria, before] = narrowSearch();
+  runSearchesBesideBusyThreads(state, criteria, before);
+}
+BENCHMARK(BM_SearchNarrowBusy)->Arg(1'000'000)->Arg(kTenMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_SearchTypedOnBusy(benchmark::State& state) {
+  const auto [criteria, before] = typedOnSearch();
+  runSearchesBesideBusyThreads(state, criteria, before);
+}
+BENCHMARK(BM_SearchTypedOnBusy)->Arg(1'000'000)->Arg(kTenMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Times working out one order of all lines of a loaded file on a number of threads.
 void orderOnce(benchmark::State& state, SortOrder sortOrder) {

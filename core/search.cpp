@@ -58,6 +58,14 @@ namespace {
 // data closer at hand, take on pieces of those that are not.
 constexpr std::size_t kSearchPiecesPerThread = 4;
 
+// Work on fewer lines than these many pieces' worth is done on the calling thread alone, since it
+// takes less time than waking the search threads and, on a busy machine, waiting for them: the
+// lines whose text is scanned, the flagged lines whose names are tested again, and the candidates
+// looked up when hits are listed.
+constexpr std::size_t kPiecesScannedAlone = 2;
+constexpr std::size_t kPiecesNarrowedAlone = 1;
+constexpr std::size_t kPiecesListedAlone = 8;
+
 // The flagged lines' names are kept while they take at most this share of their lines' text.
 constexpr std::size_t kTextPerNamesByte = 8;
 
@@ -71,6 +79,15 @@ std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::s
 }
 
 }  // namespace
+
+void Search::runParts(std::size_t parts, std::size_t lines, std::size_t piecesAlone,
+                      const std::function<void(std::size_t)>& work) {
+  if (lines < piecesAlone * linesPerPiece_) {
+    for (std::size_t part = 0; part < parts; ++part) work(part);
+  } else {
+    searchWorkers_.run(parts, work);
+  }
+}
 
 std::size_t Search::searchPieces() const {
   return std::clamp<std::size_t>(spellLines_.size() / linesPerPiece_, 1,
@@ -171,8 +188,9 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
     // Under the same name filter as well every flagged line stays flagged.
     if (searched.nameFilter != flagged_.flaggedFor()->nameFilter) {
       const std::uint64_t kept = flagged_.stamp();
+      const std::size_t flaggedBefore = flagged_.flaggedCount().value_or(spellLines_.size());
       const std::span<std::uint64_t> words = flagged_.rewrite();
-      searchWorkers_.run(parts, [&](std::size_t part) {
+      runParts(parts, flaggedBefore, kPiecesNarrowedAlone, [&](std::size_t part) {
         unflagNamesWithout(searched.nameFilter, {kept, wordStarts[part], wordStarts[part + 1]}, flagged_.stamp(), words,
                            flaggedNames_[part]);
       });
@@ -181,7 +199,7 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
     flagEveryLine();
   } else {
     const std::span<std::uint64_t> words = flagged_.rewrite((spellLines_.size() + 63) / 64, 0);
-    searchWorkers_.run(parts, [&](std::size_t part) {
+    runParts(parts, spellLines_.size(), kPiecesScannedAlone, [&](std::size_t part) {
       flagHits(searched, {flagged_.stamp(), wordStarts[part], wordStarts[part + 1]}, words, flaggedNames_[part]);
     });
   }
@@ -206,7 +224,7 @@ HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumber
   const std::vector<std::size_t> orderStarts = partStarts(candidateCount, parts, 64);
   std::vector<std::uint64_t> candidateIsHit((candidateCount + 63) / 64);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
-  searchWorkers_.run(parts, [&](std::size_t part) {
+  runParts(parts, candidateCount, kPiecesListedAlone, [&](std::size_t part) {
     std::size_t hits = 0;
     for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; k += 64) {
       const std::size_t count = std::min<std::size_t>(64, orderStarts[part + 1] - k);
@@ -225,7 +243,7 @@ HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumber
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
 
   HitLines found{LineNumbers::uninitialised(hitsBefore.back()), sortOrder};
-  searchWorkers_.run(parts, [&](std::size_t part) {
+  runParts(parts, candidateCount, kPiecesListedAlone, [&](std::size_t part) {
     std::uint32_t* out = found.lines.writable() + hitsBefore[part];
     for (std::size_t k = orderStarts[part]; k < orderStarts[part + 1]; k += 64) {
       for (std::uint64_t left = candidateIsHit[k / 64]; left != 0; left &= left - 1) {

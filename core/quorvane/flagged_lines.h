@@ -36,6 +36,10 @@ class FlaggedLines {
   const FlaggedFor* flaggedFor() const { return flaggedFor_ ? &*flaggedFor_ : nullptr; }
   // The hits listed in `order` from the flags as they are, where they were.
   std::optional<LineNumbers> listedIn(SortOrder order) const;
+  // How many lines the flags as they are flag, where their hits were listed.
+  std::optional<std::size_t> flaggedCount() const {
+    return listed_ ? std::optional<std::size_t>(listed_->count()) : std::nullopt;
+  }
 
   // The words of the flags to be written: as they are, or `words` words of `fill` each.
   std::span<std::uint64_t> rewrite();

@@ -98,6 +98,10 @@ class Search {
   // The flagged lines in `sortOrder`: those of `listedBefore`, a list in that order that holds
   // them all, or of the whole order.
   HitLines listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore);
+  // Calls `work(part)` for each of `parts`, over the search threads, or on the calling thread alone
+  // where the work looks at fewer than `piecesAlone` pieces of lines: `lines` lines.
+  void runParts(std::size_t parts, std::size_t lines, std::size_t piecesAlone,
+                const std::function<void(std::size_t)>& work);
   // How many pieces a search of the loaded lines is split into, for the search threads to take.
   std::size_t searchPieces() const;
   // Where each stretch of the flags' words that a piece flags starts, the last one ending at their end.

@@ -1,11 +1,10 @@
 #pragma once
 
-#include <condition_variable>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
-#include <mutex>
 #include <thread>
 #include <vector>
 
@@ -23,7 +22,11 @@ void nameThread(std::thread::native_handle_type thread, const char* name);
 // Threads that wait for work, so that work split over them, such as a search, need not start
 // threads of its own each time. The calling thread takes part, and a piece no waiting thread has
 // taken up is done by it: where no thread could be started, the pool still does all the work.
-// A pool is not to be used across a fork: its threads, and its lock's state, do not follow.
+// Pieces are taken without a lock, one at a time, by whichever thread comes first, so that on a
+// busy machine a thread that has not begun yet holds nothing up: a run waits only for the pieces
+// begun. A thread done with a run looks out for the next one for a moment before it sleeps, so
+// that the runs of one search, one after another, wake it only once.
+// A pool is not to be used across a fork: its threads do not follow.
 class WorkerPool {
  public:
   // `threads` counts the calling thread; the others carry `name`, which says what they work on.
@@ -38,25 +41,28 @@ class WorkerPool {
 
   // Calls `work(i)` for each i below `count`, spread over the threads, and returns when all have
   // ended; then rethrows the first exception any of them ended with. One run at a time. The calling
-  // thread does piece 0 itself, so that work that only it may tell of is always among its own.
+  // thread does piece 0 itself, so that work that only it may tell of is always among its own; a
+  // single piece it does alone, waking no thread.
   void run(std::size_t count, const std::function<void(std::size_t)>& work);
 
  private:
   void serve();
-  // Takes the pieces of the current run one at a time until none is left.
-  void takePieces();
-  // Does one piece of the current run, keeping the exception it ends with.
+  // Waits for a run after `served` or for the pool to stop, and says which.
+  std::uint32_t nextRun(std::uint32_t served);
+  // Takes the pieces of run `run` one at a time until none is left.
+  void takePieces(std::uint32_t run);
+  // Does one piece of the current run, keeping the exception it ends with, and counts it done.
   void doPiece(std::size_t piece);
 
-  std::mutex mutex_;
-  std::condition_variable workWaiting_;
-  std::condition_variable workerDone_;
-  std::uint64_t run_ = 0;  // counts the runs started
-  bool taking_ = false;    // while the current run has pieces to take
-  bool stopping_ = false;
-  std::size_t busyWorkers_ = 0;  // workers taking pieces of the current run
-  std::size_t nextPiece_ = 0;
-  std::size_t pieceCount_ = 0;
+  // The current run and its next piece to take, `run << 32 | piece`; the piece is kClosed while a
+  // run is being set up, so that no thread takes a piece of it before its work is there.
+  std::atomic<std::uint64_t> claim_{0};
+  std::atomic<std::size_t> pieceCount_{0};
+  std::atomic<std::size_t> piecesDone_{0};
+  // Counts the runs started; the threads wait on it between runs.
+  std::atomic<std::uint32_t> runs_{0};
+  std::atomic<std::size_t> sleeping_{0};
+  std::atomic<bool> stopping_{false};
   const std::function<void(std::size_t)>* work_ = nullptr;
   std::vector<std::exception_ptr> failures_;
   std::vector<std::jthread> workers_;

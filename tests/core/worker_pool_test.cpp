@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <stdexcept>
+#include <thread>
 #include <vector>
 
 namespace quorvane {
@@ -39,6 +40,32 @@ TEST(WorkerPool, RethrowsWhatAPieceThrewOnceAllHaveEnded) {
                std::runtime_error);
   EXPECT_EQ(ended, 8);
   EXPECT_EQ(timesEachPieceRan(pool, 8), std::vector<int>(8, 1));
+}
+
+// Runs follow one another at once, as the steps of a search do, while threads done with one still
+// look out for the next or have not woken for it yet: each piece runs once, in its own run.
+TEST(WorkerPool, RunsRightAfterOneAnotherDoEachPieceOnce) {
+  WorkerPool pool(4, "test");
+  std::vector<std::atomic<int>> ran(17);
+  for (int run = 0; run < 3000; ++run) {
+    const std::size_t count = static_cast<std::size_t>(run) % ran.size();
+    for (std::atomic<int>& times : ran) times = 0;
+    pool.run(count, [&](std::size_t piece) { ++ran[piece]; });
+    for (std::size_t piece = 0; piece < ran.size(); ++piece)
+      ASSERT_EQ(ran[piece], piece < count ? 1 : 0) << "run " << run << ", piece " << piece;
+  }
+}
+
+// The calling thread does piece 0, and a run of one piece wholly.
+TEST(WorkerPool, TheCallingThreadDoesPieceZeroAndALonePiece) {
+  WorkerPool pool(4, "test");
+  for (const std::size_t count : {1u, 2u, 9u}) {
+    std::thread::id ranOn;
+    pool.run(count, [&](std::size_t piece) {
+      if (piece == 0) ranOn = std::this_thread::get_id();
+    });
+    EXPECT_EQ(ranOn, std::this_thread::get_id()) << count << " pieces";
+  }
 }
 
 // The mask is the calling thread's, which the threads it starts inherit: narrowed for the test's
