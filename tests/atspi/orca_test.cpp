@@ -70,12 +70,19 @@ class OrcaTest : public QObject {
   // Tabbing on, each control is named as the toolkit's are; nothing is said of a spin box's
   // number being selected as the focus comes, or deselected as it goes.
   void aTabThroughTheControls() {
-    QCOMPARE(saidUntil(QStringLiteral("Max: 250 spin button."), {QStringLiteral("Tab")}),
-             (QStringList{"tab", "Active points panel.", "Max: 250 spin button."}));
-    QCOMPARE(saidUntil(QStringLiteral("Min: 0 spin button."), {QStringLiteral("Tab")}),
-             (QStringList{"tab", "Min: 0 spin button."}));
-    QCOMPARE(saidUntil(QStringLiteral("selected radio button"), {QStringLiteral("Tab")}),
-             (QStringList{"tab", "Sort by panel.", "Sort by.", "Alpha.", "selected radio button"}));
+    const std::vector<QStringList> steps = {
+        {"tab", "Active points panel.", "Max: 250 spin button."},
+        {"tab", "Min: 0 spin button."},
+        {"tab", "Sort by panel.", "Sort by.", "Alpha.", "selected radio button"},
+    };
+    for (const QStringList& expected : steps) {
+      const QStringList said = saidUntil(expected.last(), {QStringLiteral("Tab")});
+      // What is still said of the step before may come first.
+      QCOMPARE(said.mid(std::max<qsizetype>(said.size() - expected.size(), 0)), expected);
+      for (const QString& selection : {QStringLiteral("selected"), QStringLiteral("Text unselected.")}) {
+        QVERIFY2(!said.contains(selection), qPrintable(said.join(QStringLiteral(" | "))));
+      }
+    }
   }
 
   // Typing a name with Auto-Update on, each key is echoed, then the count of the last search is
