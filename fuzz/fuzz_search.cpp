@@ -1,17 +1,30 @@
-// Any spell file searched with any criteria: the hits are the lines a plain filter picks, sorted,
-// and the status line counts them.
+// Any spell file searched with any run of criteria, as a user changes them one step at a time: the
+// hits of each search are the lines a plain filter picks, in an order that holds the collation
+// and keeps lines that compare equal in file order, whatever the searches before kept for it and
+// whichever of them ran out of memory. The file's lines are repeated, so that the list is split
+// into many pieces over several threads.
 //
 // Input, a fixed-size header and then the file: a flags byte (bit 0: category group hidden; bits
-// 1-2: collation locale; bit 3: points order; bits 4-7 unused);
-// a count byte and 4 bytes naming ticked boxes; the lowest and highest points (32-bit
-// little-endian); the name filter (a length byte and 6 UTF-16 little-endian units) and the typed
-// codes (a length byte and 12 units).
+// 1-2: collation locale; bit 3: points order; bits 4-7 unused); a split byte (bits 0-1: one to
+// four threads; bits 2-4: 16 to 2,048 lines a piece); how many times the file's lines are
+// repeated, rotated by a line each time (bits 0-5: up to 64 times, 5,000 lines at most; bit 6: to
+// 2,000 lines at least); a count byte and 4 bytes naming ticked boxes; the lowest and highest
+// points (32-bit little-endian); the name filter (a length byte and 6 UTF-16 little-endian units)
+// and the typed codes (a length byte and 12 units); then one byte a step after the first search
+// (Step).
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <limits>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "check.h"
@@ -26,6 +39,44 @@
 using namespace quorvane::test;
 
 namespace {
+
+// How many allocations, on any thread, are still to succeed before one fails; below zero, none
+// fails.
+std::atomic<long> allocationsBeforeFailure{-1};
+
+}  // namespace
+
+namespace {
+
+void* allocate(std::size_t size) {
+  if (allocationsBeforeFailure.load(std::memory_order_relaxed) >= 0 &&
+      allocationsBeforeFailure.fetch_sub(1, std::memory_order_relaxed) == 0) {
+    throw std::bad_alloc();
+  }
+  if (void* block = std::malloc(size == 0 ? 1 : size)) return block;
+  throw std::bad_alloc();
+}
+
+}  // namespace
+
+void* operator new(std::size_t size) { return allocate(size); }
+void* operator new[](std::size_t size) { return allocate(size); }
+void operator delete(void* block) noexcept { std::free(block); }
+void operator delete[](void* block) noexcept { std::free(block); }
+void operator delete(void* block, std::size_t) noexcept { std::free(block); }
+void operator delete[](void* block, std::size_t) noexcept { std::free(block); }
+
+// The blocks of the forms of new not replaced here, which come from AddressSanitizer's own
+// allocator as malloc's do, may be freed by those replaced.
+extern "C" const char* __asan_default_options() { return "alloc_dealloc_mismatch=0"; }
+
+namespace {
+
+constexpr std::size_t kSteps = 12;
+constexpr std::size_t kMostCopies = 64;
+constexpr std::size_t kMostLines = 5000;
+// The fewest lines of an input that asks for many; at 4,096 the orders are keyed in pieces.
+constexpr std::size_t kManyLines = 2000;
 
 class InputReader {
  public:
@@ -59,6 +110,28 @@ class InputReader {
   std::string_view rest_;
 };
 
+// The file's lines, `copies` times, each copy starting a line further on, as one text; `source`
+// tells of each line of it which line of the file it is.
+struct RepeatedLines {
+  std::string bytes;
+  std::vector<std::uint32_t> source;
+};
+
+RepeatedLines repeated(const File& file, std::size_t copies) {
+  RepeatedLines repeated;
+  // The mark keeps the text UTF-8 whatever the bytes the lines lost when they were cut.
+  if (file.utf8) repeated.bytes = "\xEF\xBB\xBF";
+  const std::size_t count = file.lines.size();
+  for (std::size_t copy = 0; copy < copies; ++copy) {
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::size_t line = (k + copy) % count;
+      repeated.bytes.append(file.lines[line]).push_back('\n');
+      repeated.source.push_back(static_cast<std::uint32_t>(line));
+    }
+  }
+  return repeated;
+}
+
 Criteria referenceCriteria(const quorvane::SearchCriteria& criteria) {
   return {criteria.name,
           criteria.lowest,
@@ -69,49 +142,105 @@ Criteria referenceCriteria(const quorvane::SearchCriteria& criteria) {
           criteria.typedCodes};
 }
 
-// The texts of the hit lines, as the window shows them.
-std::vector<std::string> textsOf(const quorvane::Search& search, const quorvane::HitLines& hits) {
-  std::vector<std::string> texts;
-  std::string scratch;
-  for (const std::uint32_t line : hits.lines) texts.emplace_back(search.hitLine(line, hits.order, scratch));
-  return texts;
-}
-
 // The points value a hit line in points order starts with.
 std::int64_t leadingPoints(std::string_view hitLine) { return pointsOf(hitLine.substr(0, hitLine.find(','))); }
 
-void checkSorted(const std::vector<std::string>& results, bool pointsOrder, const quorvane::Collation& collation,
-                 quorvane::Encoding encoding) {
-  for (std::size_t i = 1; i < results.size(); ++i) {
-    const std::string at = " (hits " + std::to_string(i - 1) + " and " + std::to_string(i) + ")";
-    const bool collated = collation.compare(results[i - 1], results[i], encoding) <= 0;
-    if (!pointsOrder) {
-      check(collated, "alphabetical hits are in collation order" + at);
-      continue;
+// One step of a user's between two searches, from a byte: its low 3 bits say what, the others
+// (`arg`) how.
+enum class Step { TypeOn, TypeInFront, Erase, ClearOrRestore, SwitchOrder, Bounds, Categories, FailNextSearch };
+
+class SearchRun {
+ public:
+  SearchRun(const File& file, const RepeatedLines& lines, const char* locale, quorvane::Search& search)
+      : file_(file), lines_(lines), collation_(locale), search_(search) {}
+
+  // Searches, the search's allocation `failing` failing where it is not negative, and checks the
+  // hits against the reference unless the search ran out of memory.
+  void searchAndCheck(const quorvane::SearchCriteria& criteria, long failing) {
+    std::optional<quorvane::HitLines> found;
+    allocationsBeforeFailure = failing;
+    try {
+      found = search_.RunSearch(criteria);
+    } catch (const std::bad_alloc&) {
+      check(failing >= 0, "a search runs out of memory only where an allocation fails");
     }
-    const std::int64_t before = leadingPoints(results[i - 1]);
-    const std::int64_t after = leadingPoints(results[i]);
-    check(before <= after, "points hits are in increasing points value" + at);
-    check(before != after || collated, "hits of equal points value are in collation order" + at);
+    allocationsBeforeFailure = -1;
+    if (!found) return;
+
+    check(found->order == criteria.order, "the hits read in the order searched for");
+    const LineFilter filter(referenceCriteria(criteria), file_.utf8);
+    std::vector<bool> passes(file_.lines.size());
+    for (std::size_t line = 0; line < file_.lines.size(); ++line) passes[line] = filter.passes(file_.lines[line]);
+    std::vector<std::uint32_t> expected;
+    for (const std::uint32_t line : checkedOrder(criteria.order)) {
+      if (passes[lines_.source[line]]) expected.push_back(line);
+    }
+    check(std::equal(found->lines.begin(), found->lines.end(), expected.begin(), expected.end()),
+          "the hits are the lines the criteria pick, in the order of every line");
+    check(quorvane::statusText(found->count()) == "There were " + std::to_string(expected.size()) + " hits",
+          "the status counts the hits");
   }
-}
 
-std::vector<std::string> searchAndCheck(quorvane::Search& search, const File& file,
-                                        const quorvane::SearchCriteria& criteria,
-                                        const quorvane::Collation& collation) {
-  const quorvane::HitLines& found = search.RunSearch(criteria);
-  check(found.order == criteria.order, "the hits read in the order searched for");
-  const std::vector<std::string> results = textsOf(search, found);
-  std::vector<std::string> expected = hits(file, referenceCriteria(criteria));
-  check(quorvane::statusText(found.count()) == "There were " + std::to_string(expected.size()) + " hits",
-        "the status counts the hits");
-  checkSorted(results, criteria.order == quorvane::SortOrder::Points, collation, search.spellLines().encoding());
+ private:
+  // Every line in `order`, checked the first time it is asked for: each line once, each hit line
+  // as the reference composes it, in collation order behind the points in points order, and lines
+  // that compare equal in file order.
+  const std::vector<std::uint32_t>& checkedOrder(quorvane::SortOrder order) {
+    std::vector<std::uint32_t>& checked = orders_[order == quorvane::SortOrder::Points];
+    if (!checked.empty() || lines_.source.empty()) return checked;
+    checked = search_.order(order);
+    check(checked.size() == lines_.source.size(), "an order holds every line");
+    std::vector<bool> seen(checked.size());
+    for (const std::uint32_t line : checked) {
+      check(line < seen.size() && !seen[line], "an order holds each line once");
+      seen[line] = true;
+    }
+    const bool pointsOrder = order == quorvane::SortOrder::Points;
+    std::vector<std::string> texts(file_.lines.size());
+    for (std::size_t line = 0; line < file_.lines.size(); ++line)
+      texts[line] = hitLine(file_.lines[line], pointsOrder, file_.utf8);
+    std::string scratch;
+    for (std::size_t line = 0; line < lines_.source.size(); ++line) {
+      check(search_.hitLine(static_cast<std::uint32_t>(line), order, scratch) == texts[lines_.source[line]],
+            "a hit line reads as the reference composes it");
+    }
+    const quorvane::Encoding encoding = search_.spellLines().encoding();
+    for (std::size_t k = 1; k < checked.size(); ++k) {
+      const auto holds = [k](bool holds, const char* property) {
+        if (!holds)
+          check(false,
+                property + (" (lines " + std::to_string(k - 1) + " and " + std::to_string(k) + " of the order)"));
+      };
+      const std::string& before = texts[lines_.source[checked[k - 1]]];
+      const std::string& after = texts[lines_.source[checked[k]]];
+      if (pointsOrder) {
+        const std::int64_t pointsBefore = leadingPoints(before);
+        const std::int64_t pointsAfter = leadingPoints(after);
+        holds(pointsBefore <= pointsAfter, "points hits are in increasing points value");
+        if (pointsBefore != pointsAfter) continue;
+      }
+      const int compared = &before == &after ? 0 : collation_.compare(before, after, encoding);
+      holds(compared <= 0, "hits are in collation order");
+      holds(compared != 0 || checked[k - 1] < checked[k], "hits that compare equal are in file order");
+    }
+    return checked;
+  }
 
-  std::vector<std::string> listed = results;
-  std::sort(listed.begin(), listed.end());
-  std::sort(expected.begin(), expected.end());
-  check(listed == expected, "the hits are the lines the criteria pick");
-  return results;
+  const File& file_;
+  const RepeatedLines& lines_;
+  const quorvane::Collation collation_;
+  quorvane::Search& search_;
+  std::vector<std::uint32_t> orders_[2];
+};
+
+// A character to type: one of the file's own, for most, or one of a few others.
+char16_t typedCharacter(unsigned arg, std::string_view fileBytes) {
+  static constexpr std::u16string_view kOthers = u"eirfbl E1,\u00E9\u00C9x\u20AC\xD83D";
+  if (arg < kOthers.size()) return kOthers[arg];
+  if (fileBytes.empty()) return u'e';
+  const auto byte =
+      static_cast<unsigned char>(fileBytes[fileBytes.size() * (arg - kOthers.size()) / (32 - kOthers.size())]);
+  return byte < 0x80 ? char16_t{byte} : u'e';
 }
 
 }  // namespace
@@ -124,6 +253,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static const char* const kLocales[] = {"", "de", "sv", "tr"};
   const char* const locale = kLocales[(flags >> 1) & 3];
   criteria.order = (flags & 8) != 0 ? quorvane::SortOrder::Points : quorvane::SortOrder::Alphabetical;
+  const std::uint8_t split = input.byte();
+  const unsigned threads = 1 + (split & 3);
+  const std::size_t linesPerPiece = std::size_t{16} << ((split >> 2) & 7);
+  const std::uint8_t copiesByte = input.byte();
+  const std::size_t copiesWanted = 1 + copiesByte % kMostCopies;
+  const bool manyLines = (copiesByte & kMostCopies) != 0;
   const std::uint8_t tickCount = input.byte() % 5;
   std::array<bool, quorvane::kCategoryCount> ticked{};
   for (std::uint8_t slot = 0; slot < 4; ++slot) {
@@ -131,50 +266,100 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (slot < tickCount) ticked[box % quorvane::kCategoryCount] = true;
   }
   // The window passes the ticked boxes' codes in the boxes' order.
-  for (std::size_t box = 0; box < quorvane::kCategoryCount; ++box) {
-    if (ticked[box]) criteria.tickedCodes.emplace_back(quorvane::kCategoryTable[box].code);
-  }
+  const auto tickedCodes = [&] {
+    std::vector<std::string> codes;
+    for (std::size_t box = 0; box < quorvane::kCategoryCount; ++box) {
+      if (ticked[box]) codes.emplace_back(quorvane::kCategoryTable[box].code);
+    }
+    return codes;
+  };
+  criteria.tickedCodes = tickedCodes();
   criteria.lowest = static_cast<std::int32_t>(input.littleEndian(4));
   criteria.highest = static_cast<std::int32_t>(input.littleEndian(4));
+  const std::int32_t lowest = criteria.lowest;
+  const std::int32_t highest = criteria.highest;
   criteria.name = input.typed(6);
+  const std::u16string name = criteria.name;
   criteria.typedCodes = input.typed(12);
+  std::array<std::uint8_t, kSteps> steps{};
+  for (std::uint8_t& step : steps) step = input.byte();
 
-  const std::string_view bytes = input.rest();
-  quorvane::Search search{quorvane::Collation(locale)};
-  search.loadBytes(bytes);
-  const File file = readFile(bytes);
+  const File file = readFile(input.rest());
+  const std::size_t count = file.lines.size();
+  const std::size_t copies = count == 0
+                                 ? 1
+                                 : std::clamp(std::max(copiesWanted, manyLines ? (kManyLines + count - 1) / count : 1),
+                                              std::size_t{1}, std::max<std::size_t>(1, kMostLines / count));
+  const RepeatedLines lines = repeated(file, copies);
+  // Starting a search's threads costs more than searching a few thousand lines: the search of the
+  // input before is kept, and loads this one's lines, where it has the same collation and split.
+  static std::unique_ptr<quorvane::Search> kept;
+  static std::tuple<const char*, unsigned, std::size_t> keptFor;
+  if (!kept || keptFor != std::tuple(locale, threads, linesPerPiece)) {
+    kept.reset();
+    kept = std::make_unique<quorvane::Search>(quorvane::Collation(locale), threads, linesPerPiece);
+    keptFor = {locale, threads, linesPerPiece};
+  }
+  quorvane::Search& search = *kept;
+  search.loadBytes(lines.bytes);
+  check(search.spellLines().size() == lines.source.size(), "the repeated lines load as lines");
   check((search.spellLines().encoding() == quorvane::Encoding::Utf8) == file.utf8, "the file's encoding");
-  const std::vector<std::string> allLines = textsOf(search, search.listAllLines());
-  check(std::equal(allLines.begin(), allLines.end(), file.lines.begin(), file.lines.end()),
-        "before any search every line is listed, in file order");
+  const quorvane::HitLines all = search.listAllLines();
+  for (std::uint32_t line = 0; line < all.count(); ++line) {
+    check(all.lines[line] == line, "before any search every line is listed, in file order");
+  }
 
-  // Both orders on the same search, as a user switching the order does, then the first again,
-  // which lists the same lines in the same order.
-  const quorvane::Collation collation(locale);
-  const std::vector<std::string> firstResults = searchAndCheck(search, file, criteria, collation);
-  const quorvane::SortOrder firstOrder = criteria.order;
-  criteria.order =
-      firstOrder == quorvane::SortOrder::Alphabetical ? quorvane::SortOrder::Points : quorvane::SortOrder::Alphabetical;
-  searchAndCheck(search, file, criteria, collation);
-  criteria.order = firstOrder;
-  check(textsOf(search, search.RunSearch(criteria)) == firstResults,
-        "searching again lists the same lines in the same order");
-
-  // The first search above may have waited for its order; with both orders ready beforehand the
-  // same search lists the same lines in the same order.
-  quorvane::Search ready{quorvane::Collation(locale)};
-  ready.loadBytes(bytes);
-  ready.order(quorvane::SortOrder::Alphabetical);
-  ready.order(quorvane::SortOrder::Points);
-  check(textsOf(ready, ready.RunSearch(criteria)) == firstResults,
-        "a search lists the same lines whether its order was ready or still being worked out");
-
-  // One more character typed, as the last one again: a search that looks only at the last hits
-  // finds what the reference does, in the same order as one that starts afresh.
-  criteria.name += criteria.name.empty() ? u'a' : criteria.name.back();
-  const std::vector<std::string> typedOn = searchAndCheck(search, file, criteria, collation);
-  quorvane::Search fresh{quorvane::Collation(locale)};
-  fresh.loadBytes(bytes);
-  check(textsOf(fresh, fresh.RunSearch(criteria)) == typedOn, "a search typed on lists what a fresh one does");
+  SearchRun run(file, lines, locale, search);
+  run.searchAndCheck(criteria, -1);
+  long failing = -1;
+  for (const std::uint8_t step : steps) {
+    const unsigned arg = step >> 3;
+    switch (static_cast<Step>(step & 7)) {
+      case Step::TypeOn:
+        criteria.name += typedCharacter(arg, input.rest());
+        break;
+      case Step::TypeInFront:
+        criteria.name.insert(criteria.name.begin(), typedCharacter(arg, input.rest()));
+        break;
+      case Step::Erase:
+        criteria.name.resize(criteria.name.size() - std::min<std::size_t>(criteria.name.size(), 1 + arg % 3));
+        break;
+      case Step::ClearOrRestore:
+        criteria.name = arg % 2 == 0 ? std::u16string() : name;
+        break;
+      case Step::SwitchOrder:
+        criteria.order = criteria.order == quorvane::SortOrder::Alphabetical ? quorvane::SortOrder::Points
+                                                                             : quorvane::SortOrder::Alphabetical;
+        break;
+      case Step::Bounds:
+        // Bounds that hold every line's points, those of the input, or narrow ones.
+        criteria.lowest = arg % 3 == 0 ? std::numeric_limits<std::int32_t>::min() : arg % 3 == 1 ? lowest : 0;
+        criteria.highest = arg % 3 == 0   ? std::numeric_limits<std::int32_t>::max()
+                           : arg % 3 == 1 ? highest
+                                          : static_cast<std::int32_t>(arg);
+        break;
+      case Step::Categories:
+        if (arg % 4 == 0) {
+          criteria.categoriesShown = !criteria.categoriesShown;
+        } else if (arg % 4 == 1) {
+          ticked = {};
+        } else if (arg % 4 == 2) {
+          ticked[arg % quorvane::kCategoryCount] = !ticked[arg % quorvane::kCategoryCount];
+        } else {
+          criteria.typedCodes.clear();
+        }
+        criteria.tickedCodes = tickedCodes();
+        break;
+      case Step::FailNextSearch:
+        failing = static_cast<long>(arg) * 3;
+        continue;
+    }
+    run.searchAndCheck(criteria, failing);
+    failing = -1;
+  }
+  // The orders' work ends with the input, as a kept search would otherwise go on with it while the
+  // next input is looked at for leaks.
+  search.order(quorvane::SortOrder::Alphabetical);
+  search.order(quorvane::SortOrder::Points);
   return 0;
 }

@@ -82,28 +82,26 @@ std::optional<std::string> inFileEncoding(std::u16string_view typed, bool utf8) 
   return out;
 }
 
-std::vector<std::string> hits(const File& file, const Criteria& criteria) {
-  const std::optional<std::string> name = inFileEncoding(criteria.name, file.utf8);
-  const std::vector<std::optional<std::string>> wanted = wantedCodes(criteria, file.utf8);
+LineFilter::LineFilter(const Criteria& criteria, bool utf8)
+    : criteria_(criteria), name_(inFileEncoding(criteria.name, utf8)), wanted_(wantedCodes(criteria, utf8)) {}
 
-  std::vector<std::string> found;
-  for (const std::string& line : file.lines) {
-    const Fields fields = splitFields(line);
-    if (!criteria.name.empty() && !(name && contains(lowercaseAtoZ(fields.name), lowercaseAtoZ(*name)))) continue;
+bool LineFilter::passes(std::string_view line) const {
+  const Fields fields = splitFields(line);
+  if (!criteria_.name.empty() && !(name_ && contains(lowercaseAtoZ(fields.name), lowercaseAtoZ(*name_)))) return false;
 
-    const std::int64_t points = pointsOf(fields.points);
-    if (points != -1 && !(criteria.lowest <= points && points <= criteria.highest)) continue;
+  const std::int64_t points = pointsOf(fields.points);
+  if (points != -1 && !(criteria_.lowest <= points && points <= criteria_.highest)) return false;
 
-    bool everyCode = true;
-    for (const std::optional<std::string>& code : wanted) {
-      if (!code || !contains(lowercaseAtoZ(fields.categories), *code)) everyCode = false;
-    }
-    if (!everyCode) continue;
-
-    found.push_back(criteria.pointsOrder ? cut(fields.points + "," + fields.name + "," + fields.categories, file.utf8)
-                                         : line);
+  for (const std::optional<std::string>& code : wanted_) {
+    if (!code || !contains(lowercaseAtoZ(fields.categories), *code)) return false;
   }
-  return found;
+  return true;
+}
+
+std::string hitLine(std::string_view line, bool pointsOrder, bool utf8) {
+  if (!pointsOrder) return std::string(line);
+  const Fields fields = splitFields(line);
+  return cut(fields.points + "," + fields.name + "," + fields.categories, utf8);
 }
 
 }  // namespace quorvane::test

@@ -24,8 +24,20 @@ struct Criteria {
 // Typed text in the file's encoding; empty when a character has no place in it.
 std::optional<std::string> inFileEncoding(std::u16string_view typed, bool utf8);
 
-// The hit lines of a search, in file order: the line itself, or in points order points, name and
-// categories joined by commas and cut to 255 characters.
-std::vector<std::string> hits(const File& file, const Criteria& criteria);
+// Whether a line passes a search's criteria, in a file of that encoding.
+class LineFilter {
+ public:
+  LineFilter(const Criteria& criteria, bool utf8);
+  bool passes(std::string_view line) const;
+
+ private:
+  Criteria criteria_;
+  std::optional<std::string> name_;  // in the file's encoding; none when it has no place in it
+  std::vector<std::optional<std::string>> wanted_;
+};
+
+// The text a line is listed as: the line itself, or in points order points, name and categories
+// joined by commas and cut to 255 characters.
+std::string hitLine(std::string_view line, bool pointsOrder, bool utf8);
 
 }  // namespace quorvane::test
