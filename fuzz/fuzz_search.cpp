@@ -7,11 +7,10 @@
 // Input, a fixed-size header and then the file: a flags byte (bit 0: category group hidden; bits
 // 1-2: collation locale; bit 3: points order; bits 4-7 unused); a split byte (bits 0-1: one to
 // four threads; bits 2-4: 16 to 2,048 lines a piece); how many times the file's lines are
-// repeated, rotated by a line each time (bits 0-5: up to 64 times, 5,000 lines at most; bit 6: to
-// 2,000 lines at least); a count byte and 4 bytes naming ticked boxes; the lowest and highest
-// points (32-bit little-endian); the name filter (a length byte and 6 UTF-16 little-endian units)
-// and the typed codes (a length byte and 12 units); then one byte a step after the first search
-// (Step).
+// repeated (bits 0-5: up to 64 times, 5,000 lines at most; bit 6: to 2,000 lines at least); a
+// count byte and 4 bytes naming ticked boxes; the lowest and highest points (32-bit
+// little-endian); the name filter (a length byte and 6 UTF-16 little-endian units) and the typed
+// codes (a length byte and 12 units); then one byte a step after the first search (Step).
 #include <algorithm>
 #include <array>
 #include <atomic>
@@ -110,24 +109,28 @@ class InputReader {
   std::string_view rest_;
 };
 
-// The file's lines, `copies` times, each copy starting a line further on, as one text; `source`
-// tells of each line of it which line of the file it is.
+// The file's text, `copies` times, each copy ending its last line, as one text; `source` tells of
+// each of its lines which line of the file it is. The text counts as many times the bytes that
+// decide between UTF-8 and Windows-1252, and starts with the file's byte-order mark, if any.
 struct RepeatedLines {
   std::string bytes;
   std::vector<std::uint32_t> source;
 };
 
-RepeatedLines repeated(const File& file, std::size_t copies) {
+RepeatedLines repeated(std::string_view fileBytes, std::size_t lineCount, std::size_t copies) {
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  std::string_view text = fileBytes.substr(0, fileBytes.find('\x1A'));
   RepeatedLines repeated;
-  // The mark keeps the text UTF-8 whatever the bytes the lines lost when they were cut.
-  if (file.utf8) repeated.bytes = "\xEF\xBB\xBF";
-  const std::size_t count = file.lines.size();
-  for (std::size_t copy = 0; copy < copies; ++copy) {
-    for (std::size_t k = 0; k < count; ++k) {
-      const std::size_t line = (k + copy) % count;
-      repeated.bytes.append(file.lines[line]).push_back('\n');
-      repeated.source.push_back(static_cast<std::uint32_t>(line));
-    }
+  if (text.starts_with(kByteOrderMark)) {
+    repeated.bytes = kByteOrderMark;
+    text.remove_prefix(kByteOrderMark.size());
+  }
+  std::string copy(text);
+  // A carriage return at the end and the line feed after it end the line once.
+  if (!copy.empty() && copy.back() != '\n') copy += '\n';
+  for (std::size_t k = 0; k < copies; ++k) {
+    repeated.bytes += copy;
+    for (std::size_t line = 0; line < lineCount; ++line) repeated.source.push_back(static_cast<std::uint32_t>(line));
   }
   return repeated;
 }
@@ -290,7 +293,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  ? 1
                                  : std::clamp(std::max(copiesWanted, manyLines ? (kManyLines + count - 1) / count : 1),
                                               std::size_t{1}, std::max<std::size_t>(1, kMostLines / count));
-  const RepeatedLines lines = repeated(file, copies);
+  const RepeatedLines lines = repeated(input.rest(), count, copies);
   // Starting a search's threads costs more than searching a few thousand lines: the search of the
   // input before is kept, and loads this one's lines, where it has the same collation and split.
   static std::unique_ptr<quorvane::Search> kept;
