@@ -48,7 +48,8 @@ std::uintmax_t addressSpaceLeft() {
 }  // namespace
 
 std::uintmax_t bytesToHold(std::uintmax_t fileBytes, std::uintmax_t lines) {
-  return fileBytes * kBytesHeldPerFileByte + lines * kBytesHeldPerLine + kBytesForFirstFill;
+  return fileBytes * kBytesHeldPerFileByte + fileBytes / kRestBytesPerSpareByte + fileBytes / kTextBytesPerNamesByte +
+         lines * kBytesHeldPerLine + kBytesForFirstFill;
 }
 
 namespace {

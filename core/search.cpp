@@ -4,6 +4,7 @@
 #include <bit>
 #include <numeric>
 
+#include "quorvane/memory_room.h"
 #include "quorvane/text.h"
 
 namespace quorvane {
@@ -66,9 +67,6 @@ constexpr std::size_t kPiecesScannedAlone = 2;
 constexpr std::size_t kPiecesNarrowedAlone = 1;
 constexpr std::size_t kPiecesListedAlone = 8;
 
-// The flagged lines' names are kept while they take at most this share of their lines' text.
-constexpr std::size_t kTextPerNamesByte = 8;
-
 // Where each of `parts` stretches of `count` items starts, the last one ending at `count`;
 // each start but the first is a multiple of `granule`.
 std::vector<std::size_t> partStarts(std::size_t count, std::size_t parts, std::size_t granule) {
@@ -103,7 +101,7 @@ std::size_t Search::namesRoom(std::size_t firstWord, std::size_t endWord) const 
   const auto textOffset = [&](std::size_t word) {
     return word * 64 < spellLines_.size() ? spellLines_.offset(word * 64) : spellLines_.text().size();
   };
-  return (textOffset(endWord) - textOffset(firstWord)) / kTextPerNamesByte;
+  return (textOffset(endWord) - textOffset(firstWord)) / kTextBytesPerNamesByte;
 }
 
 void Search::flagHits(const FlaggedFor& searched, const FlagsStretch& stretch, std::span<std::uint64_t> words,

@@ -11,6 +11,7 @@
 
 #include "quorvane/ascii_sort_keys.h"
 #include "quorvane/hit_lines.h"
+#include "quorvane/memory_room.h"
 #include "quorvane/points_order_line.h"
 #include "quorvane/worker_pool.h"
 
@@ -231,10 +232,10 @@ void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, c
     }
     // The lines of a piece are cut to 255 characters: their keys take far less than 2 GiB.
     keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
-    // The rests grow by an eighth at a time, not by doubling.
+    // The rests grow by a share of what they hold at a time, not by doubling.
     const std::size_t inHead = std::min(key.size(), keyBytesInHead_);
     if (const std::size_t restBytes = key.size() - inHead + 1; rests.capacity() - rests.size() < restBytes)
-      rests.reserve(rests.size() + std::max(rests.size() / 8, kLeastRestGrowth) + restBytes);
+      rests.reserve(rests.size() + std::max(rests.size() / kRestBytesPerSpareByte, kLeastRestGrowth) + restBytes);
     rests.append(key, inHead).push_back('\0');
   }
 }

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,6 +15,7 @@
 
 #include "child_process.h"
 #include "quorvane/search.h"
+#include "quorvane/sort_lines.h"
 
 namespace quorvane {
 namespace {
@@ -96,11 +98,43 @@ TEST(MemoryRoom, WhatALoadedFileHoldsIsWithinItsEstimate) {
   }
 }
 
-// A file of each shape is loaded, ordered both ways and searched both ways, every line a hit, in a
-// child process that may map no more than the file's estimate beyond what it has mapped before the
-// load. Once the file is loaded, the results area's part is taken as a window's first fill would
-// take it. The search's threads, waiting before the load, are part of what was mapped before, as
-// they are in the program.
+// An address-space limit far beyond any file's, under which a search's threads, as the program's,
+// share one heap rather than reserve one of their own, which would hold the lines' memory within
+// what was mapped before a load.
+constexpr std::uintmax_t kNoLimit = std::uintmax_t{1} << 40;
+
+// Loads `file`, written out as a file, in a child process that may map no more than `room` beyond
+// what it has mapped before the load, takes the results area's part as a window's first fill would
+// take it, and runs `body` on the search; what failed, or the empty text. The search's threads,
+// waiting before the load, are part of what was mapped before, as they are in the program.
+std::string loadedWithin(const std::string& file, std::uintmax_t room,
+                         const std::function<std::string(Search&)>& body) {
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("quorvane-room-" + std::to_string(::getpid()));
+  std::filesystem::create_directories(folder);
+  const std::string path = (folder / "spells.txt").string();
+  std::ofstream(path, std::ios::binary) << file;
+  const std::string failed = test::inChildProcess([&] {
+    if (std::string failed = test::limitAddressSpace(kNoLimit); !failed.empty()) return failed;
+    Search search(Collation(""), 4);
+    search.order(SortOrder::Points);  // the orders of no lines, as the program starts with
+    // The load maps a little before it checks its room (to read what the system says of it).
+    if (std::string failed = test::limitAddressSpace(room + (1u << 20)); !failed.empty()) return failed;
+    try {
+      search.load(path);
+      if (::mmap(nullptr, kBytesForFirstFill, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) == MAP_FAILED)
+        return std::string("no room for the results area");
+      return body(search);
+    } catch (const std::exception& error) {
+      return std::string(error.what());
+    }
+  });
+  std::filesystem::remove_all(folder);
+  return failed;
+}
+
+// A file of each shape is loaded, ordered both ways and searched both ways, every line a hit,
+// within its estimate.
 TEST(MemoryRoom, AFileIsLoadedOrderedAndSearchedWithinItsEstimate) {
   if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   struct Case {
@@ -115,39 +149,90 @@ TEST(MemoryRoom, AFileIsLoadedOrderedAndSearchedWithinItsEstimate) {
       {"lines of 4 bytes", linesOf(1'000'000, 4)},
       {"empty lines ending in CR", std::string(1'000'000, '\r')},
   };
-  const std::filesystem::path folder =
-      std::filesystem::temp_directory_path() / ("quorvane-room-" + std::to_string(::getpid()));
-  std::filesystem::create_directories(folder);
   for (const Case& c : cases) {
-    const std::string path = (folder / "spells.txt").string();
-    std::ofstream(path, std::ios::binary) << c.file;
-    // The load maps a little before it checks its room (to read what the system says of it).
-    const std::uintmax_t estimate = bytesToHold(c.file.size(), linesAtMost(c.file)) + (1u << 20);
-    EXPECT_EQ(test::inChildProcess([&] {
-                Search search(Collation(""), 4);
-                search.order(SortOrder::Points);  // the orders of no lines, as the program starts with
-                if (std::string failed = test::limitAddressSpace(estimate); !failed.empty()) return failed;
-                try {
-                  search.load(path);
-                  if (::mmap(nullptr, kBytesForFirstFill, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0) == MAP_FAILED)
-                    return std::string("no room for the results area");
-                  const HitLines shown = search.listAllLines();
-                  SearchCriteria everything;
-                  everything.lowest = -32768;
-                  everything.highest = 32767;
-                  for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
-                    everything.order = order;
-                    if (search.RunSearch(everything).count() != shown.count()) return std::string("hits missing");
-                  }
-                } catch (const std::exception& error) {
-                  return std::string(error.what());
-                }
-                return std::string();
-              }),
+    EXPECT_EQ(loadedWithin(c.file, bytesToHold(c.file.size(), linesAtMost(c.file)),
+                           [](Search& search) {
+                             const HitLines shown = search.listAllLines();
+                             SearchCriteria everything;
+                             everything.lowest = -32768;
+                             everything.highest = 32767;
+                             for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+                               everything.order = order;
+                               if (search.RunSearch(everything).count() != shown.count())
+                                 return std::string("hits missing");
+                             }
+                             return std::string();
+                           }),
               "")
         << c.name;
   }
-  std::filesystem::remove_all(folder);
+}
+
+// `count` lines of `length` bytes, the line ending included, whose names take `nameLength` bytes
+// and start with `start`, but for the first line's; the last byte of each is `last`, unless zero.
+std::string linesNamed(std::size_t count, std::size_t length, std::size_t nameLength, const std::string& start,
+                       char last = 0) {
+  std::string file;
+  file.reserve(count * length);
+  for (std::size_t i = 0; i < count; ++i) {
+    std::string name = (i == 0 ? "R" : start) + std::to_string(i);
+    name.resize(nameLength, 'n');
+    std::string line = name + "," + std::to_string(i % 300) + ",al ne su ElFi Co";
+    line.resize(length - 1, 'x');
+    if (last != 0) line.back() = last;
+    file += line + "\n";
+  }
+  return file;
+}
+
+// A file at its costliest, within its estimate: both orders worked out, a search that hits every
+// line but one shown, the names of its hits kept, a search that narrows it made beside it, and an
+// order worked out again meanwhile, as the second one is while a file is new. The order the
+// search's workers hold counts besides the estimate, as the order worked out again stands in for it.
+TEST(MemoryRoom, AtItsCostliestAFileFitsItsEstimate) {
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
+  // A name filter, and one typed on from it; each of them holds every name but the first line's.
+  struct Case {
+    const char* name;
+    std::string file;
+    std::u16string filter;
+    std::u16string typedOn;
+  };
+  const Case cases[] = {
+      {"lines of 256 bytes, names of 30", linesNamed(200'000, 256, 30, "Spell "), u"spel", u"spell"},
+      {"lines of 256 bytes ending in an accented letter, names of 30", linesNamed(200'000, 256, 30, "Spell ", '\xE9'),
+       u"spel", u"spell"},
+      {"lines of 50 bytes", linesNamed(1'000'000, 50, 12, "Spell "), u"spel", u"spell"},
+      {"lines of 4 bytes", linesNamed(2'000'000, 4, 2, "sp"), u"s", u"sp"},
+  };
+  for (const Case& c : cases) {
+    const std::uintmax_t lines = linesAtMost(c.file);
+    const std::uintmax_t estimate = bytesToHold(c.file.size(), lines) + lines * sizeof(std::uint32_t);
+    EXPECT_EQ(loadedWithin(c.file, estimate,
+                           [&](Search& search) {
+                             search.order(SortOrder::Alphabetical);
+                             search.order(SortOrder::Points);
+                             const std::size_t heldBefore = search.memoryUsed();
+                             SearchCriteria criteria;
+                             criteria.lowest = -32768;
+                             criteria.highest = 32767;
+                             criteria.name = c.filter;
+                             const HitLines shown = search.RunSearch(criteria);
+                             const std::size_t text = search.spellLines().text().size();
+                             if (c.file.size() > 100 * lines && search.memoryUsed() - heldBefore < text / 8 - text / 64)
+                               return std::string("the search kept no names");
+                             criteria.name = c.typedOn;
+                             const HitLines narrowed = search.RunSearch(criteria);
+                             if (shown.count() + 1 != lines - 1 || narrowed.count() != shown.count())
+                               return std::string("other hits");
+                             const Abandonment never = [](SortStage) { return false; };
+                             const std::vector<std::uint32_t> order =
+                                 sortLines(search.spellLines(), SortOrder::Points, Collation(""), 4, never);
+                             return order.size() == lines - 1 ? std::string() : std::string("another order");
+                           }),
+              "")
+        << c.name;
+  }
 }
 
 // The bytes of this process that are resident, as the system counts them.
