@@ -484,6 +484,10 @@ class ResultsViewDifferentialTest : public QObject {
                        "Shift+Right", "select 3 40", "select -5 3", "Ctrl+End",    "select 2 100000", "Ctrl+Home",
                        "Right",       "Right",       "Shift+Right", "select -3 4", "select -3 -1",    "compose ka",
                        "select 1 1",  "commit X",    "Ctrl+Z"};
+    // The last line is 35 characters long: the selections start or end at the very end of the text.
+    QTest::newRow("an input method selects from and to the end of the text")
+        << text << QStringList{"Ctrl+End",   "Home", "select 35 -4", "'x'",  "Ctrl+Z",      "Home",      "select 35 0",
+                               "Shift+Left", "Home", "select 35 1",  "Home", "select 31 4", "Ctrl+Home", "Up"};
     QTest::newRow("an input method asks with the anchor on another line")
         << text << QStringList{"Down",     "Down",     "Right",          "Shift+Down",      "Shift+Up",
                                "Shift+Up", "Shift+Up", "Ctrl+Shift+End", "Ctrl+Shift+Home", "Ctrl+A"};
