@@ -105,11 +105,15 @@ std::uintmax_t linesAtMost(std::string_view bytes) {
 
 std::uintmax_t memoryRoom() { return std::min(availableMemory(), addressSpaceLeft()); }
 
-void shareOneHeapUnderAddressSpaceLimit() {
+void shareOneHeap() {
 #if defined(__GLIBC__) && !QUORVANE_SANITIZER_HEAP
-  rlimit limit{};
-  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) ::mallopt(M_ARENA_MAX, 1);
+  ::mallopt(M_ARENA_MAX, 1);
 #endif
+}
+
+void shareOneHeapUnderAddressSpaceLimit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_AS, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY) shareOneHeap();
 }
 
 void returnFreedMemory() {

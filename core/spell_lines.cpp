@@ -18,6 +18,7 @@
 
 #include "quorvane/memory_room.h"
 #include "quorvane/points.h"
+#include "quorvane/text.h"
 #include "quorvane/worker_pool.h"
 
 #if defined(__SSE2__)

@@ -7,6 +7,7 @@
 #include "check.h"
 #include "quorvane/encoding.h"
 #include "quorvane/spell_lines.h"
+#include "quorvane/text.h"
 #include "reference_lines.h"
 #include "reference_points.h"
 
@@ -35,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(line.find('\x1A') == std::string_view::npos, "no entry holds a Ctrl-Z" + at);
 
-    const quorvane::LineFields fields = lines.fields(i);
+    const quorvane::LineFields fields = quorvane::divideLine(line);
     const Fields expectedFields = splitFields(line);
     check(fields.name == expectedFields.name && fields.points == expectedFields.points &&
               fields.categories == expectedFields.categories,

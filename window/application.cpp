@@ -1,10 +1,10 @@
 #include "window/application.h"
 
 #ifdef __GLIBC__
-#include <malloc.h>
 #include <pthread.h>
 #endif
 
+#include "quorvane/memory_room.h"
 #include "ui/failure_guard.h"
 #include "window/failure_box.h"
 
@@ -16,10 +16,11 @@ namespace {
 // 64 MB: with a thread a core for the sort and as many again for the toolkit's painting, that is
 // most of what a limit leaves, and the toolkit waits for ever for a painting thread it cannot
 // start. The sort needs little stack and allocates a few large blocks, so threads get a stack of
-// 1 MB and share one heap.
+// 1 MB and share one heap, whether or not a limit is set, so that the program holds its memory
+// alike under one and without.
 void reserveLittlePerThread() {
+  shareOneHeap();
 #ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 1);
   pthread_attr_t attributes;
   if (pthread_attr_init(&attributes) == 0) {
     pthread_attr_setstacksize(&attributes, std::size_t{1} << 20);

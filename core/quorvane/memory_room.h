@@ -47,9 +47,10 @@ std::uintmax_t linesAtMost(std::string_view bytes);
 // (MemAvailable) and what its address-space limit leaves beyond what it has mapped already.
 std::uintmax_t memoryRoom();
 
-// Under an address-space limit, has every thread allocate from the one heap the process has: a
-// heap of a thread's own reserves 64 MiB of address space at once, which bytesToHold does not
-// count. To be called before threads are started.
+// Has every thread allocate from the one heap the process has: a heap of a thread's own reserves
+// 64 MiB of address space at once, which bytesToHold does not count. To be called before threads
+// are started; the second does it only under an address-space limit.
+void shareOneHeap();
 void shareOneHeapUnderAddressSpaceLimit();
 
 // Hands the memory the C library keeps after it was freed back to the system, so that what a

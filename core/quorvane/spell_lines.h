@@ -10,7 +10,6 @@
 #include <vector>
 
 #include "quorvane/encoding.h"
-#include "quorvane/text.h"
 
 namespace quorvane {
 
@@ -56,8 +55,6 @@ class SpellLines {
   std::string_view line(std::size_t i) const { return std::string_view(buffer_).substr(offset(i), index_[i].length); }
   // The length of line `i` in bytes, from the index alone.
   std::size_t lineLength(std::size_t i) const { return index_[i].length; }
-  // The line divided into its fields, as views into the line.
-  LineFields fields(std::size_t i) const { return divideLine(line(i)); }
   // The name and categories texts of the line, which the search matches against.
   std::string_view name(std::size_t i) const { return line(i).substr(0, index_[i].nameLength); }
   std::string_view categories(std::size_t i) const { return line(i).substr(index_[i].categoriesStart); }

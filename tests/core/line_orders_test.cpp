@@ -105,13 +105,14 @@ TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
 }
 
 // Work abandoned at the first look of a stage stops at the next look of each of its pieces and
-// workers, and no later stage starts: keying looks every few thousand lines, sorting every few
-// thousand comparisons and merging every few thousand lines, so each stops within milliseconds.
+// workers, and no later stage starts: keying looks every few thousand lines, splitting and sorting
+// every few thousand steps (lines counted or moved, comparisons), so each stops within
+// milliseconds. The lines are keyed in pieces of 4,096.
 TEST(SortLines, AbandonedWorkStopsAtItsNextLookInEveryStage) {
   SpellLines lines;
   lines.loadBytes(manyTies());
   const Collation collation("");
-  const std::size_t pieces = (lines.size() + (1u << 14) - 1) >> 14;
+  const std::size_t pieces = (lines.size() + (1u << 12) - 1) >> 12;
   for (const SortStage stage : {SortStage::Keying, SortStage::Splitting, SortStage::Sorting}) {
     for (const std::size_t threads : {1, 4}) {
       std::atomic<bool> abandoned{false};

@@ -18,6 +18,7 @@
 #include "faulty_file.h"
 #include "quorvane/memory_room.h"
 #include "quorvane/points.h"
+#include "quorvane/text.h"
 #include "reference_lines.h"
 
 namespace quorvane {
@@ -100,7 +101,7 @@ TEST(LineRules, FieldsAndPointsAreWorkedOutAtLoad) {
   ASSERT_EQ(lines.size(), std::size(cases));
   for (std::size_t i = 0; i < lines.size(); ++i) {
     const Case& c = cases[i];
-    const LineFields fields = lines.fields(i);
+    const LineFields fields = divideLine(lines.line(i));
     EXPECT_EQ(fields.name, c.name) << "line " << i;
     EXPECT_EQ(fields.points, c.points) << "line " << i;
     EXPECT_EQ(fields.categories, c.categories) << "line " << i;
@@ -253,8 +254,9 @@ TEST(LineRules, TheFieldsOfEveryLineOfALargeTextAreThoseOfItsText) {
     ASSERT_EQ(lines.size(), model.lines.size());
     for (std::size_t i = 0; i < lines.size(); ++i) {
       const test::Fields fields = test::splitFields(model.lines[i]);
-      if (lines.line(i) != model.lines[i] || lines.name(i) != fields.name || lines.fields(i).points != fields.points ||
-          lines.categories(i) != fields.categories || lines.pointsValue(i) != pointsValue(fields.points)) {
+      if (lines.line(i) != model.lines[i] || lines.name(i) != fields.name ||
+          divideLine(lines.line(i)).points != fields.points || lines.categories(i) != fields.categories ||
+          lines.pointsValue(i) != pointsValue(fields.points)) {
         FAIL() << (utf8 ? "UTF-8" : "Windows-1252") << " line " << i << ": " << model.lines[i];
       }
     }

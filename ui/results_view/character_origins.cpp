@@ -1,6 +1,6 @@
 #include "ui/results_view/character_origins.h"
 
-#include <algorithm>
+#include "ui/results_view/run_parts.h"
 
 namespace quorvane::ui {
 
@@ -20,17 +20,11 @@ CharacterOrigin CharacterOrigins::at(qsizetype position) const {
 
 CharacterOrigins CharacterOrigins::mid(qsizetype position, qsizetype length) const {
   CharacterOrigins part;
-  for (const Run& run : runs_) {
-    if (length <= 0) break;
-    if (position >= run.length) {
-      position -= run.length;
-      continue;
-    }
-    const qsizetype taken = std::min(run.length - position, length);
-    part.runs_.push_back({run.first.advanced(position), taken});
-    length -= taken;
-    position = 0;
-  }
+  forEachPartIn(
+      runs_, position, length, [](const Run& run) { return run.length; },
+      [&](const Run& run, qsizetype from, qsizetype taken) {
+        part.runs_.push_back({run.first.advanced(from), taken});
+      });
   return part;
 }
 

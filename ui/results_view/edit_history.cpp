@@ -1,6 +1,6 @@
 #include "ui/results_view/edit_history.h"
 
-#include <algorithm>
+#include "ui/results_view/run_parts.h"
 
 namespace quorvane::ui {
 
@@ -23,17 +23,11 @@ Segment lineOf(const std::vector<Segment>& segments, qsizetype index) {
 // Lines [first, first + count) of the lines `segments` make up.
 std::vector<Segment> linesOf(const std::vector<Segment>& segments, qsizetype first, qsizetype count) {
   std::vector<Segment> lines;
-  for (const Segment& segment : segments) {
-    if (count <= 0) break;
-    if (first >= segment.count) {
-      first -= segment.count;
-      continue;
-    }
-    const qsizetype taken = std::min(segment.count - first, count);
-    lines.push_back({segment.edited, segment.first + first, taken});
-    count -= taken;
-    first = 0;
-  }
+  forEachPartIn(
+      segments, first, count, [](const Segment& segment) { return segment.count; },
+      [&](const Segment& segment, qsizetype from, qsizetype taken) {
+        lines.push_back({segment.edited, segment.first + from, taken});
+      });
   return lines;
 }
 
