@@ -190,9 +190,13 @@ VisualLine LineLayout::lineForTextPosition(int column) const {
   return visualLine(piece, line.lineNumber());
 }
 
-int LineLayout::firstLineNear(qreal y) const {
-  const std::size_t piece = pieceAtY(y);
-  return firstLines_[piece];
+int LineLayout::firstLineBelow(qreal y, Edge edge) const {
+  int index = firstLines_[pieceAtY(y)];
+  for (; index < lineCount(); ++index) {
+    const QRectF rect = lineAt(index).naturalTextRect();
+    if (edge == Edge::Top ? rect.top() >= y : rect.bottom() > y) break;
+  }
+  return index;
 }
 
 int LineLayout::nextCursorPosition(int column, QTextLayout::CursorMode mode) const {

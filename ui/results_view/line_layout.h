@@ -58,9 +58,13 @@ class LineLayout {
   // The visual line a column is on; the pieces beside its piece are wrapped too, so that the
   // visual lines just above and below it are counted exactly.
   VisualLine lineForTextPosition(int column) const;
-  // The first visual line of the piece at a height, from which the visual lines at and below that
-  // height can be looked for.
-  int firstLineNear(qreal y) const;
+  // Which edge of a visual line firstLineBelow compares with a height.
+  enum class Edge { Top, Bottom };
+  // The first visual line whose top lies at or below the height `y`, or whose bottom lies below it:
+  // the first that starts at `y` or further down, or the one `y` is in, or the first below `y`
+  // when it is in none; lineCount() where there is none. Only the visual lines of the piece at
+  // that height and after it are looked at.
+  int firstLineBelow(qreal y, Edge edge) const;
   qreal height() const;
   int nextCursorPosition(int column, QTextLayout::CursorMode mode = QTextLayout::SkipCharacters) const;
   int previousCursorPosition(int column, QTextLayout::CursorMode mode = QTextLayout::SkipCharacters) const;

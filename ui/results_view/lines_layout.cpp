@@ -124,20 +124,16 @@ TextPosition LinesLayout::positionAtPoint(QPoint point) const {
   while (line > 0 && y > target) y -= lineHeight(--line);
   const LineLayout& layout = layoutOf(line);
   const QPointF inside(point.x() - kMargin, target - y);
-  const int first = layout.firstLineNear(inside.y());
-  int column = layout.lineAt(first).textStart();
-  for (int index = first; index < layout.lineCount(); ++index) {
-    const VisualLine visual = layout.lineAt(index);
-    const QRectF rect = visual.naturalTextRect();
-    if (rect.top() > inside.y()) {
-      column = std::min(column, visual.textStart());
-      break;
-    } else if (rect.bottom() <= inside.y()) {
-      column = std::max(column, visual.textStart() + visual.textLength());
-    } else {
-      column = visual.xToCursor(inside.x());
-      break;
-    }
+  // Below every visual line, the end of the last; above one, its start.
+  const int index = layout.firstLineBelow(inside.y(), LineLayout::Edge::Bottom);
+  int column = 0;
+  if (index == layout.lineCount()) {
+    const VisualLine last = layout.lineAt(index - 1);
+    column = last.textStart() + last.textLength();
+  } else if (const VisualLine visual = layout.lineAt(index); visual.naturalTextRect().top() > inside.y()) {
+    column = visual.textStart();
+  } else {
+    column = visual.xToCursor(inside.x());
   }
   return {line, std::min<qsizetype>(column, lines_.lineLength(line))};
 }
@@ -163,11 +159,9 @@ void LinesLayout::updateScrollBar() {
     y += lineHeight(line);
     if (y > visible) {
       const LineLayout& layout = layoutOf(line);
-      int visualLine = layout.firstLineNear(y - visible);
-      while (visualLine < layout.lineCount() - 1 && layout.lineAt(visualLine).naturalTextRect().top() < y - visible) {
-        ++visualLine;
-      }
-      const bool fits = layout.lineAt(visualLine).naturalTextRect().top() >= y - visible;
+      const int below = layout.firstLineBelow(y - visible, LineLayout::Edge::Top);
+      const bool fits = below < layout.lineCount();
+      const int visualLine = std::min(below, layout.lineCount() - 1);
       maxTop_ = fits || line + 1 == lineCount() ? Top{line, visualLine} : Top{line + 1, 0};
       break;
     }
@@ -242,11 +236,7 @@ void LinesLayout::ensureVisible(TextPosition position) {
   }
   const LineLayout& layout = layoutOf(line);
   const qreal offset = offsetInLine({line, 0});
-  int visualLine = layout.firstLineNear(bottom - offset - height);
-  while (visualLine < layout.lineCount() &&
-         bottom - offset - layout.lineAt(visualLine).naturalTextRect().top() > height) {
-    ++visualLine;
-  }
+  const int visualLine = layout.firstLineBelow(bottom - offset - height, LineLayout::Edge::Top);
   if (visualLine >= layout.lineCount()) {
     setTop({below, 0});
   } else {
@@ -276,11 +266,7 @@ qreal LinesLayout::scrollPage(bool down, qreal caretY) {
     if (!atEnd) {
       // The first visual line that did not fit wholly becomes the top.
       const LineLayout& layout = layoutOf(line);
-      const qreal diff = visibleBottom - h;
-      visualLine = layout.firstLineNear(diff);
-      while (visualLine < layout.lineCount() - 1 && layout.lineAt(visualLine).naturalTextRect().bottom() <= diff) {
-        ++visualLine;
-      }
+      visualLine = std::min(layout.firstLineBelow(visibleBottom - h, LineLayout::Edge::Bottom), layout.lineCount() - 1);
       setTop({line, visualLine});
     }
   } else {
@@ -294,9 +280,7 @@ qreal LinesLayout::scrollPage(bool down, qreal caretY) {
       h -= lineHeight(--line);
     }
     const LineLayout& layout = layoutOf(line);
-    const qreal diff = previousTop - h;
-    visualLine = layout.firstLineNear(diff);
-    while (visualLine < layout.lineCount() && layout.lineAt(visualLine).naturalTextRect().top() < diff) ++visualLine;
+    visualLine = layout.firstLineBelow(previousTop - h, LineLayout::Edge::Top);
     if (visualLine == layout.lineCount()) {
       if (line + 1 < lineCount() && line + 1 != top_.line) {
         ++line;
