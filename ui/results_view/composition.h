@@ -10,6 +10,7 @@ struct Composition {
   QString text;
   int cursor = 0;
   bool caretHidden = false;
+  bool operator==(const Composition&) const = default;
 };
 
 }  // namespace quorvane::ui

@@ -7,9 +7,7 @@
 
 namespace quorvane::ui {
 
-LinesLayout::LinesLayout(const EditableLines& lines, const TextPosition& caret, const Composition& composition,
-                         TextViewport& viewport)
-    : lines_(lines), caret_(caret), composition_(composition), viewport_(viewport) {}
+LinesLayout::LinesLayout(const EditableLines& lines, TextViewport& viewport) : lines_(lines), viewport_(viewport) {}
 
 // Layouts.
 
@@ -21,25 +19,36 @@ LineLayout& LinesLayout::layoutOf(qsizetype line) const {
   if (layout) return *layout;
   // A viewport not sized yet wraps nothing.
   const qreal available = width > 0 ? std::max<qreal>(width - 2 * kMargin, 0) : qreal(std::numeric_limits<int>::max());
-  const bool composing = line == caret_.line && !composition_.text.isEmpty();
+  const bool composing = line == compositionAt_.line && !composition_.text.isEmpty();
   layout = std::make_unique<LineLayout>(lines_.line(line), viewport_.textFont(), available,
-                                        composing ? clampedInt(caret_.column) : -1,
+                                        composing ? clampedInt(compositionAt_.column) : -1,
                                         composing ? composition_.text : QString());
   return *layout;
 }
 
 void LinesLayout::dropLayouts() const { layouts_.clear(); }
 
-void LinesLayout::keepOnly(qsizetype first, qsizetype end) const {
+void LinesLayout::keepOnly(qsizetype first, qsizetype end, TextPosition caret) const {
   std::erase_if(layouts_, [&](const auto& entry) {
-    return (entry.first < first || entry.first >= end) && entry.first != caret_.line;
+    return (entry.first < first || entry.first >= end) && entry.first != caret.line;
   });
   // Of a long line, only the pieces on screen and the caret's stay laid out.
   const qreal height = viewport_.viewportSize().height();
   for (const auto& [line, layout] : layouts_) {
     const qreal top = lineTop(line).value_or(-std::numeric_limits<qreal>::infinity());
-    layout->keepOnly(-top, height - top, line == caret_.line ? layoutColumn(caret_) : -1);
+    layout->keepOnly(-top, height - top, line == caret.line ? layoutColumn(caret) : -1);
   }
+}
+
+bool LinesLayout::showComposition(TextPosition at, const Composition& composition) {
+  const bool shown = !composition_.text.isEmpty();
+  if (!shown && composition.text.isEmpty()) return false;
+  if (shown && at == compositionAt_ && composition == composition_) return false;
+  if (shown) layouts_.erase(compositionAt_.line);
+  layouts_.erase(at.line);
+  compositionAt_ = at;
+  composition_ = composition;
+  return true;
 }
 
 qreal LinesLayout::lineHeight(qsizetype line) const {
@@ -96,8 +105,10 @@ QRect LinesLayout::caretRectAt(TextPosition position) const {
 
 int LinesLayout::layoutColumn(TextPosition position) const {
   const int column = clampedInt(position.column);
-  if (position.line != caret_.line || composition_.text.isEmpty() || position.column < caret_.column) return column;
-  return column + (position.column == caret_.column ? composition_.cursor : clampedInt(composition_.text.size()));
+  if (position.line != compositionAt_.line || composition_.text.isEmpty() || position.column < compositionAt_.column)
+    return column;
+  return column +
+         (position.column == compositionAt_.column ? composition_.cursor : clampedInt(composition_.text.size()));
 }
 
 QRect LinesLayout::characterRect(TextPosition position) const {

@@ -27,14 +27,16 @@ class LinesLayout {
     auto operator<=>(const Top&) const = default;
   };
 
-  // The text being composed by an input method shows at the caret.
-  LinesLayout(const EditableLines& lines, const TextPosition& caret, const Composition& composition,
-              TextViewport& viewport);
+  LinesLayout(const EditableLines& lines, TextViewport& viewport);
 
   LineLayout& layoutOf(qsizetype line) const;
   void dropLayouts() const;
-  // Lets go of the layouts of the lines outside [first, end), except the caret's.
-  void keepOnly(qsizetype first, qsizetype end) const;
+  // Lets go of the layouts of the lines outside [first, end), except that of the caret at `caret`.
+  void keepOnly(qsizetype first, qsizetype end, TextPosition caret) const;
+  // Shows the text an input method composes at `at`, as the toolkit's layout of a block holds its
+  // text being composed; a composition of no text shows none. The lines it leaves and goes to are
+  // laid out afresh. Returns whether what shows changed.
+  bool showComposition(TextPosition at, const Composition& composition);
   // A line's height on screen; the last one keeps the margin below it.
   qreal lineHeight(qsizetype line) const;
   // Room left free around the text, as a text document leaves it.
@@ -50,13 +52,12 @@ class LinesLayout {
   // The viewport y of the visual line a place is on, or 0 when that lies far away.
   qreal visualLineTop(TextPosition position) const;
 
-  // The caret's rectangle, at the input method's cursor while it composes, that of a caret at a
-  // place and that of the character after a position; empty when that place lies more than a few
+  // The rectangle of a caret at a place, at the input method's cursor where the text it composes
+  // shows, and that of the character after a position; empty when that place lies more than a few
   // screens away.
-  QRect cursorRect() const { return caretRectAt(caret_); }
   QRect caretRectAt(TextPosition position) const;
-  // Where a place stands in its line's layout, which holds the text being composed at the caret;
-  // the caret itself stands at the input method's cursor.
+  // Where a place stands in its line's layout, which holds the text being composed; a caret where
+  // that text shows stands at the input method's cursor in it.
   int layoutColumn(TextPosition position) const;
   QRect characterRect(TextPosition position) const;
   // The place nearest a point.
@@ -85,9 +86,9 @@ class LinesLayout {
   void scrollTo(Top top);
 
   const EditableLines& lines_;
-  const TextPosition& caret_;
-  const Composition& composition_;
   TextViewport& viewport_;
+  TextPosition compositionAt_;
+  Composition composition_;  // shown at compositionAt_ while it holds text
   Top top_;
   Top maxTop_;             // the top at the scroll bar's end
   qreal topFraction_ = 0;  // what scrolling left over whole pixels

@@ -87,7 +87,7 @@ void ResultsView::paintEvent(QPaintEvent* event) {
     y += layout.lineHeight(line);
   }
   // Only what is on screen, and the caret's line, stay laid out.
-  layout.keepOnly(top, line);
+  layout.keepOnly(top, line, caret);
 }
 
 void ResultsView::resizeEvent(QResizeEvent* event) {

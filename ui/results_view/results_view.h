@@ -43,7 +43,7 @@ class ResultsView : public QAbstractScrollArea, private TextViewport {
   qsizetype characterCount() const { return control_.lines().characterCount(); }
   // The caret's rectangle in viewport coordinates; empty when the caret lies more than a few
   // screens away.
-  QRect cursorRect() const { return control_.layout().cursorRect(); }
+  QRect cursorRect() const { return control_.layout().caretRectAt(control_.textCursorPosition()); }
 
   TextControl& control() { return control_; }
   const TextControl& control() const { return control_; }

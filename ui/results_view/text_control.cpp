@@ -28,6 +28,7 @@ void TextControl::setSource(std::shared_ptr<const LineSource> source) {
   caret_ = anchor_ = {};
   caretGoalX_.reset();
   composition_ = {};
+  layout_.showComposition(caret_, composition_);
   layout_.showFromStart();
   viewport_.repaintViewport();
   if (listening) {

@@ -182,7 +182,7 @@ class TextControl : public QObject {
   std::optional<qreal> caretGoalX_;  // kept while moving up and down
   std::optional<qreal> pageCaretY_;  // where the caret stays on screen while paging
   Composition composition_;
-  LinesLayout layout_{lines_, caret_, composition_, viewport_};
+  LinesLayout layout_{lines_, viewport_};
 
   std::shared_ptr<ScreenReaderNotices> notices_ = std::make_shared<ScreenReaderNotices>();
   std::shared_ptr<PrimarySelection> primarySelection_ = std::make_shared<PrimarySelection>();

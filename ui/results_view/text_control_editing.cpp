@@ -111,6 +111,8 @@ void TextControl::textEdited(const TextChange& change, TextPosition oldCaret, Te
                              const TextChangeNotice& notice) {
   caret_ = anchor_ = change.caret;
   caretGoalX_.reset();
+  // The text being composed goes with the caret.
+  layout_.showComposition(caret_, composition_);
   for (std::optional<ClickedRange>* clicked : {&clickedWord_, &clickedLine_}) {
     if (!*clicked) continue;
     ClickedRange& range = **clicked;
@@ -337,9 +339,9 @@ bool TextControl::keyPress(const QKeyEvent& event) {
 // commit over it takes it in the same step.
 
 void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
-  const bool wasComposing = !composition_.text.isEmpty();
   const bool composesAnew = event.preeditString() != composition_.text;
-  // The text being composed is laid out with the edit, at the caret it leaves.
+  // The text being composed shows at the caret while the event edits, and then, as in the
+  // toolkit's edit, at the caret the event leaves.
   composition_.text = event.preeditString();
   composition_.cursor = clampedInt(composition_.text.size());
   composition_.caretHidden = false;
@@ -348,6 +350,7 @@ void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
     composition_.cursor = std::clamp(attribute.start, 0, clampedInt(composition_.text.size()));
     composition_.caretHidden = attribute.length == 0;
   }
+  const bool compositionChanged = layout_.showComposition(caret_, composition_);
   if (!event.commitString().isEmpty() || event.replacementLength() > 0) {
     // A commit does not join the typing before it; what is typed after it joins it.
     ++typedCount_;
@@ -360,14 +363,14 @@ void TextControl::inputMethodEvent(const QInputMethodEvent& event) {
     replaceRange(from, to, event.commitString(), from != to);
   } else if (composesAnew && hasSelection()) {
     deleteSelection();
-  } else if (wasComposing || !composition_.text.isEmpty()) {
-    layout_.dropLayouts();
-    layout_.updateScrollBar();
-    ensureCaretVisible();
-    viewport_.repaintViewport();
   }
   for (const QInputMethodEvent::Attribute& attribute : event.attributes()) {
     if (attribute.type == QInputMethodEvent::Selection) selectForInputMethod(attribute.start, attribute.length);
+  }
+  if (layout_.showComposition(caret_, composition_) || compositionChanged) {
+    layout_.updateScrollBar();
+    ensureCaretVisible();
+    viewport_.repaintViewport();
   }
 }
 
@@ -421,7 +424,7 @@ QVariant TextControl::inputMethodQuery(Qt::InputMethodQuery query, const QVarian
     case Qt::ImReadOnly:
       return false;
     case Qt::ImCursorRectangle:
-      return layout_.cursorRect();
+      return layout_.caretRectAt(caret_);
     case Qt::ImAnchorRectangle:
       return layout_.caretRectAt(anchor_);
     case Qt::ImFont:
