@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <exception>
 #include <filesystem>
 #include <limits>
 #include <memory>
@@ -35,6 +36,8 @@ constexpr std::size_t kReadPastSize = 1 << 16;
 // A large file is read in pieces of at most this, so that its load can tell how far it has come.
 constexpr std::size_t kMostReadAtOnce = 1 << 24;
 constexpr std::size_t kLinesPerProgressReport = 1 << 14;
+// Lines are counted this many bytes at a time, between looks at whether the load has stopped.
+constexpr std::size_t kBytesCountedAtOnce = std::size_t{1} << 22;
 // Below this a text is indexed on the calling thread alone, as before any worker thread is started.
 constexpr std::size_t kBytesIndexedAlone = std::size_t{1} << 22;
 // A larger text is spread over the worker threads in pieces of at least this.
@@ -68,14 +71,19 @@ std::string fullPath(const std::string& path) {
 struct ReadEnd {
   int error = 0;           // the errno of a failed read, or 0
   bool endOfText = false;  // a Ctrl-Z ended the reading before the end of the file
+  bool grew = false;       // the file held more than the size it reported: it grew while it was read
+  bool tooLarge = false;   // a file that reported no size held more than `mostBytes`
 };
 
 // Reads until the end of the file or the first Ctrl-Z, where `bytes` then ends; after a failed
-// read, `bytes` holds what was read before it. The bytes up to the size the file reported go straight into the room
-// reserved for them; past it (a file that grew, or one whose size says nothing, as in /proc), each
-// read goes into a chunk of its own first, so that the read that finds the end takes no room.
-// Reading is the first half of a load's progress.
-ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes, const LoadProgress& progress) {
+// read, `bytes` holds what was read before it. The bytes up to the size the file reported go
+// straight into the room reserved for them, and a file that reported a size is read no further:
+// what it holds beyond has been added since. One whose size says nothing (those of /proc report
+// none) is read on, each read into a chunk of its own first, so that the read that finds the end
+// takes no room, until it holds more than `mostBytes`. Reading is the first half of a load's
+// progress.
+ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::size_t mostBytes, std::string& bytes,
+                           const LoadProgress& progress) {
   bytes.clear();
   bytes.reserve(sizeHint);
   char pastSize[kReadPastSize];
@@ -91,10 +99,12 @@ ReadEnd readUntilEndOfText(int fd, std::size_t sizeHint, std::string& bytes, con
       bytes.resize(used + static_cast<std::size_t>(std::max<ssize_t>(got, 0)));
     } else {
       got = ::read(fd, pastSize, sizeof pastSize);
+      if (got > 0 && sizeHint > 0) return {0, false, true, false};
+      if (got > 0 && used + static_cast<std::size_t>(got) > mostBytes) return {0, false, false, true};
       if (got > 0) bytes.append(pastSize, static_cast<std::size_t>(got));
     }
     if (got < 0 && errno == EINTR) continue;
-    if (got <= 0) return {got < 0 ? errno : 0, false};
+    if (got <= 0) return {got < 0 ? errno : 0};
     if (const void* end = std::memchr(bytes.data() + used, kEndOfText, static_cast<std::size_t>(got))) {
       bytes.resize(static_cast<std::size_t>(static_cast<const char*>(end) - bytes.data()));
       return {0, true};
@@ -118,15 +128,20 @@ void dropUnfinishedLine(std::string& bytes) {
   bytes.resize(lastEnding == std::string::npos ? 0 : lastEnding + 1);
 }
 
+// Where the line that holds position `at` of `text` ends, past its line ending (a CR LF pair
+// whole), or the end of the text.
+std::size_t pastLineEnding(std::string_view text, std::size_t at) {
+  while (at < text.size() && text[at] != '\n' && text[at] != '\r') ++at;
+  if (at < text.size()) at += (text[at] == '\r' && at + 1 < text.size() && text[at + 1] == '\n') ? 2 : 1;
+  return at;
+}
+
 // Where each of about `pieces` stretches of the text from `start` on begins: each but the first
 // right after a line ending, so that no line, and no CR LF pair, is split.
 std::vector<std::size_t> pieceStarts(std::string_view bytes, std::size_t start, std::size_t pieces) {
   std::vector<std::size_t> starts{start};
   for (std::size_t piece = 1; piece < pieces; ++piece) {
-    std::size_t at = std::max(starts.back(), start + (bytes.size() - start) * piece / pieces);
-    while (at < bytes.size() && bytes[at] != '\n' && bytes[at] != '\r') ++at;
-    if (at < bytes.size()) at += (bytes[at] == '\r' && at + 1 < bytes.size() && bytes[at + 1] == '\n') ? 2 : 1;
-    starts.push_back(at);
+    starts.push_back(pastLineEnding(bytes, std::max(starts.back(), start + (bytes.size() - start) * piece / pieces)));
   }
   starts.push_back(bytes.size());
   return starts;
@@ -139,6 +154,32 @@ std::size_t pieceCount(std::size_t bytes) {
   const std::size_t spread = std::clamp<std::size_t>(bytes / kLeastBytesPerIndexingPiece, 1, defaultWorkerThreads());
   return std::max(spread, bytes / kMostBytesPerIndexingPiece + 1);
 }
+
+// A load's progress as the threads that build its index tell it: only the calling thread tells
+// `progress`, since whoever is told may not be thread-safe, and once that has thrown (a load
+// cancelled) every thread throws the same at its next report, so that the load stops everywhere.
+class SharedProgress {
+ public:
+  explicit SharedProgress(const LoadProgress& progress) : progress_(progress), caller_(std::this_thread::get_id()) {}
+
+  void report(double done) {
+    if (stopped_.load(std::memory_order_acquire)) std::rethrow_exception(stop_);
+    if (!progress_ || std::this_thread::get_id() != caller_) return;
+    try {
+      progress_(done);
+    } catch (...) {
+      stop_ = std::current_exception();
+      stopped_.store(true, std::memory_order_release);
+      throw;
+    }
+  }
+
+ private:
+  const LoadProgress& progress_;
+  const std::thread::id caller_;
+  std::exception_ptr stop_;
+  std::atomic<bool> stopped_{false};
+};
 
 // The lines of a piece that starts at a line's start and ends after a line ending or at the end
 // of the text: one for each line ending, and one for a last line without one.
@@ -188,8 +229,9 @@ LineScan scanLine(const char* text, std::size_t from, std::size_t to) {
   return scan;
 }
 
-LoadError notEnoughMemory(const std::string& path) {
-  return LoadError("Cannot read all of file " + fullPath(path) + ": there is not enough memory to hold it");
+LoadTooLargeForMemory notEnoughMemory(const std::string& path, std::uintmax_t needed, std::uintmax_t room) {
+  return LoadTooLargeForMemory("Cannot read all of file " + fullPath(path) + ": there is not enough memory to hold it",
+                               needed, room);
 }
 
 }  // namespace
@@ -208,28 +250,38 @@ void SpellLines::loadFile(const std::string& path, const LoadProgress& progress)
   // A file that cannot fit even as one long line is not read at all; once it is read, its lines
   // are counted.
   const std::uintmax_t room = memoryRoom();
-  if (bytesToHold(static_cast<std::uintmax_t>(status.st_size), 1) > room) throw notEnoughMemory(path);
+  const auto size = static_cast<std::uintmax_t>(status.st_size);
+  if (bytesToHold(size, 1) > room) throw notEnoughMemory(path, bytesToHold(size, 1), room);
+  const std::uintmax_t mostBytes = room > bytesToHold(0, 1) ? (room - bytesToHold(0, 1)) / kBytesHeldPerFileByte : 0;
 
   ReadEnd end;
   bool changed = false;
   try {
     std::string bytes;
-    end = readUntilEndOfText(file.get(), static_cast<std::size_t>(status.st_size), bytes, progress);
-    changed = end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status);
+    end = readUntilEndOfText(file.get(), static_cast<std::size_t>(size), static_cast<std::size_t>(mostBytes), bytes,
+                             progress);
+    if (end.tooLarge) throw notEnoughMemory(path, bytesToHold(bytes.size() + kReadPastSize, 1), room);
+    changed = end.grew || (end.error == 0 && !end.endOfText && changedWhileRead(file.get(), status));
     if (end.error != 0 || changed) dropUnfinishedLine(bytes);
-    const std::size_t size = bytes.size();
+    const std::size_t kept = bytes.size();
     build(std::move(bytes), fullPath(path), progress, [&](std::uintmax_t lines) {
-      if (bytesToHold(size, lines) > room) throw notEnoughMemory(path);
+      if (bytesToHold(kept, lines) > room) throw notEnoughMemory(path, bytesToHold(kept, lines), room);
     });
   } catch (const std::bad_alloc&) {
     clear();
-    throw notEnoughMemory(path);
+    throw notEnoughMemory(path, bytesToHold(size, 1), room);
+  } catch (...) {
+    // A load stopped part-way through building the index leaves nothing half-made behind.
+    clear();
+    throw;
   }
   if (end.error != 0) {
     throw LoadStoppedPartWay("Cannot read all of file " + fullPath(path) + ": " + std::strerror(end.error) +
                              "; only the lines before the failure were loaded");
   }
-  if (changed) throw LoadStoppedPartWay("Cannot read all of file " + fullPath(path) + ": it changed while it was read");
+  if (changed) {
+    throw LoadChangedWhileRead("Cannot read all of file " + fullPath(path) + ": it changed while it was read");
+  }
 }
 
 void SpellLines::loadBytes(std::string_view bytes) {
@@ -287,13 +339,21 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
   const std::vector<std::size_t> starts = pieceStarts(bytes, start, pieces);
   WorkerPool workers(std::min<std::size_t>(pieces, defaultWorkerThreads()), "load");
 
+  SharedProgress told(progress);
   // firstLines[piece] is where the piece's lines start in the index, once summed up.
   std::vector<std::size_t> firstLines(pieces + 1);
   std::vector<Utf8Tally> tallies(pieces);
   workers.run(pieces, [&](std::size_t piece) {
     const std::string_view text = std::string_view(bytes).substr(starts[piece], starts[piece + 1] - starts[piece]);
-    firstLines[piece + 1] = linesIn(text);
-    if (!byteOrderMark) tallies[piece] = tallyUtf8(text);
+    // A block at a time, each ending after a line ending, which no UTF-8 sequence holds: the
+    // counts add up, and a stopped load is seen between blocks.
+    for (std::size_t from = 0; from < text.size();) {
+      told.report(0.5);
+      const std::size_t to = pastLineEnding(text, std::min(text.size(), from + kBytesCountedAtOnce));
+      firstLines[piece + 1] += linesIn(text.substr(from, to - from));
+      if (!byteOrderMark) tallies[piece] += tallyUtf8(text.substr(from, to - from));
+      from = to;
+    }
   });
   std::partial_sum(firstLines.begin(), firstLines.end(), firstLines.begin());
   const std::size_t lines = firstLines.back();
@@ -310,17 +370,14 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
   encoding_ = encoding;
   // destinations[piece] is where the piece's bytes kept go in the buffer, once summed up.
   std::vector<std::size_t> destinations(pieces + 1);
-  const std::thread::id caller = std::this_thread::get_id();
-  // Every thread counts the lines it has indexed; only the calling thread tells of them, since
-  // whoever is told may not be thread-safe.
+  // Every thread counts the lines it has indexed.
   std::atomic<std::size_t> indexed = 0;
   workers.run(pieces, [&](std::size_t piece) {
-    const LoadProgress* told = progress && std::this_thread::get_id() == caller ? &progress : nullptr;
     destinations[piece + 1] =
         indexPiece(bytes, starts[piece], starts[piece + 1], firstLines[piece + 1] - firstLines[piece],
                    index_.get() + firstLines[piece], [&](std::size_t linesMore) {
                      const std::size_t done = indexed += linesMore;
-                     if (told) (*told)(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(lines));
+                     told.report(0.5 + 0.5 * static_cast<double>(done) / static_cast<double>(lines));
                    });
   });
   std::partial_sum(destinations.begin(), destinations.end(), destinations.begin());
@@ -329,6 +386,7 @@ void SpellLines::build(std::string&& bytes, std::string_view source, const LoadP
 
   // The pieces move left, each onto what the pieces before it no longer keep.
   for (std::size_t piece = 0; piece < pieces; ++piece) {
+    told.report(1);
     std::memmove(bytes.data() + destinations[piece], bytes.data() + starts[piece],
                  destinations[piece + 1] - destinations[piece]);
   }

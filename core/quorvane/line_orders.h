@@ -39,6 +39,9 @@ class LineOrders {
   std::shared_ptr<const std::vector<std::uint32_t>> share(SortOrder order);
   // Whether get would not wait for the workers.
   bool isReady(SortOrder order) const;
+  // Stops the work on what is not worked out yet, from any thread, for orders about to be let go:
+  // get is not to be asked for an order that was not ready before.
+  void abandon() { abandoned_ = true; }
   // Bytes held by the orders worked out so far.
   std::size_t memoryUsed() const;
 

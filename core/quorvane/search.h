@@ -62,6 +62,9 @@ class Search {
   // True once the workers are done with the order, so that a search in it waits for nothing (but
   // where they ran out of memory, and the search works it out again).
   bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
+  // Stops the work on the orders, from any thread, for lines about to be let go: only what was
+  // ready before may be searched afterwards.
+  void abandonOrders() { orders_->abandon(); }
 
   // Calls `work(i)` for each i below `pieces`, spread over the search's threads, and returns when
   // all are done: for work on the loaded lines between searches, such as reading the lengths of

@@ -19,6 +19,8 @@ struct SearchCriteria {
   // The codes of the ticked category boxes, in the boxes' order, as the boxes carry them.
   std::vector<std::string> tickedCodes;
   std::u16string typedCodes;
+
+  bool operator==(const SearchCriteria&) const = default;
 };
 
 }  // namespace quorvane

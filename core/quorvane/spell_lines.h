@@ -30,7 +30,30 @@ class LoadStoppedPartWay : public LoadError {
   using LoadError::LoadError;
 };
 
-// Told how much of a load is done, from 0 to 1, every so often while it runs.
+// The file changed while it was read: it was written again, cut, or grew past the size it had
+// when the read began, which is as far as it is read.
+class LoadChangedWhileRead : public LoadStoppedPartWay {
+ public:
+  using LoadStoppedPartWay::LoadStoppedPartWay;
+};
+
+// The file does not fit in the memory there is: holding it takes `needed` bytes, of which the
+// memory check found `room`. Nothing is loaded.
+class LoadTooLargeForMemory : public LoadError {
+ public:
+  LoadTooLargeForMemory(const std::string& message, std::uintmax_t needed, std::uintmax_t room)
+      : LoadError(message), needed_(needed), room_(room) {}
+  std::uintmax_t needed() const { return needed_; }
+  std::uintmax_t room() const { return room_; }
+
+ private:
+  std::uintmax_t needed_;
+  std::uintmax_t room_;
+};
+
+// Told how much of a load is done, from 0 to 1, every so often while it runs, on the thread that
+// loads. What it throws stops the load, on every thread the load runs on, within milliseconds,
+// and leaves the lines empty.
 using LoadProgress = std::function<void(double done)>;
 
 // The lines of one spell file, in file order, held in one flat buffer with an index. Each line's
@@ -41,8 +64,11 @@ class SpellLines {
   static constexpr std::size_t kMaxLines = 0xFFFFFFFF;
 
   // Replaces the lines with those of the file at `path`. Throws LoadError when it cannot be
-  // opened, is no regular file or does not fit in memory (the list is then empty), and
-  // LoadStoppedPartWay when reading fails part-way or the file changes while it is read.
+  // opened or is no regular file, LoadTooLargeForMemory when it does not fit in memory (the list
+  // is then empty), and LoadStoppedPartWay when reading fails part-way, or LoadChangedWhileRead
+  // when the file changes while it is read. A file is read up to the size it reported when it was
+  // opened, and one that then holds more has grown while it was read; one that reports no size,
+  // as those of /proc, is read for as long as the memory check admits what it holds.
   void loadFile(const std::string& path, const LoadProgress& progress = {});
   // Replaces the lines with those of `bytes`, by the same line rules.
   void loadBytes(std::string_view bytes);

@@ -320,6 +320,40 @@ TEST_F(LoadFile, ToldHowFarItHasComeInRisingStepsFromReadingToIndexing) {
   EXPECT_GT(std::count_if(told.begin(), told.end(), [](double done) { return done > 0.5; }), 1);
 }
 
+// What the progress throws, as a cancelled load's does, stops the load at whatever stage it is
+// in: no thread tells of the load again, the lines are left empty, and the next load works.
+TEST_F(LoadFile, WhatTheProgressThrowsStopsTheLoadAtEveryStage) {
+  struct Stopped {};
+  struct Case {
+    const char* stage;
+    double done;     // the progress told when it throws
+    int occurrence;  // the how-manyth report of at least `done`
+  };
+  const Case cases[] = {
+      {"reading", 0.25, 1}, {"counting the lines", 0.5, 2}, {"indexing", 0.75, 1}, {"moving the lines", 1.0, 1}};
+  std::string file;
+  while (file.size() < (std::size_t{40} << 20))
+    file += "Spell of some length," + std::to_string(file.size() % 300) + ",al ne\n";
+  const std::string path = write("spells.txt", file);
+  for (const Case& c : cases) {
+    int reached = 0;
+    int toldAfterwards = 0;
+    try {
+      lines_.loadFile(path, [&](double done) {
+        if (reached == c.occurrence) ++toldAfterwards;
+        if (done >= c.done && ++reached == c.occurrence) throw Stopped{};
+      });
+      ADD_FAILURE() << c.stage << ": the load did not stop";
+    } catch (const Stopped&) {
+    }
+    EXPECT_EQ(toldAfterwards, 0) << c.stage;
+    EXPECT_TRUE(lines_.empty()) << c.stage;
+    EXPECT_TRUE(lines_.text().empty()) << c.stage;
+  }
+  lines_.loadFile(path);
+  EXPECT_EQ(lines_.text().size() + lines_.size(), file.size());
+}
+
 TEST_F(LoadFile, AMissingFileIsReportedWithItsFullPath) {
   lines_.loadBytes("old,1,al");
   const std::filesystem::path missing = folder_ / "missing.txt";
@@ -421,6 +455,18 @@ TEST_F(LoadFile, AFileCutWhileItIsReadIsReportedAndKeepsTheWholeLinesRead) {
     EXPECT_EQ(loadError(path), "Cannot read all of file " + path + ": it changed while it was read") << c.what;
     EXPECT_EQ(entries(lines_), spells.wholeLinesIn(c.read)) << c.what;
   }
+}
+
+// A file that grows while it is read, by as much as it is read or faster, is read only to the size
+// it had when the read began, and told as changed: its whole lines up to there are kept.
+TEST_F(LoadFile, AFileThatGrowsWhileItIsReadIsReadOnlyToItsSizeAtTheStart) {
+  const NumberedSpells spells;
+  const std::string path = write("growing.txt", spells.bytes);
+  std::string grown;
+  while (grown.size() < 2 * test::FaultyFile::kChunk) grown += "Grown,1,al\n";
+  const test::FaultyFile faulty(path, test::FaultyFile::GrowsWhileRead{2, grown, off_t{64} << 20});
+  EXPECT_EQ(loadError(path), "Cannot read all of file " + path + ": it changed while it was read");
+  EXPECT_EQ(entries(lines_), spells.wholeLinesIn(spells.bytes.size()));
 }
 
 // Files of /sys report a page as their size whatever they hold, those of /proc no size at all:
