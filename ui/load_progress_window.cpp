@@ -1,21 +1,32 @@
 #include "ui/load_progress_window.h"
 
-#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QEvent>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QProgressDialog>
 #include <QWindow>
 #include <algorithm>
 #include <cmath>
 
-#include "ui/user_input.h"
-
 namespace quorvane::ui {
 namespace {
 
 constexpr int kSteps = 1000;
+
+// The keys the window acts on itself: they cancel it, or move between its parts.
+bool isForTheWindow(const QKeyEvent& key) {
+  switch (key.key()) {
+    case Qt::Key_Escape:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab:
+      return true;
+    default:
+      return false;
+  }
+}
 
 }  // namespace
 
@@ -41,38 +52,44 @@ void LoadProgressWindow::open() {
   window_->setMinimumDuration(0);
   window_->setAutoClose(false);
   window_->setAutoReset(false);
-  window_->setWindowModality(Qt::ApplicationModal);
   // The button, Escape and closing the window all cancel.
-  connect(window_.get(), &QProgressDialog::canceled, this, [this] { cancelled_ = true; });
+  connect(window_.get(), &QProgressDialog::canceled, this, &LoadProgressWindow::cancel);
   QCoreApplication::instance()->installEventFilter(this);
   window_->show();
 }
 
+// The window goes at once; the dialog it belongs to would show itself again at the next value.
+void LoadProgressWindow::cancel() {
+  cancelled_ = true;
+  QCoreApplication::instance()->removeEventFilter(this);
+  window_->hide();
+  window_.release()->deleteLater();
+}
+
 void LoadProgressWindow::report(double done) {
+  if (cancelled_) return;
   if (!window_) {
     if (std::chrono::milliseconds(sinceStart_.elapsed()) < delay_) return;
     open();
   }
   window_->setValue(static_cast<int>(std::lround(std::clamp(done, 0.0, 1.0) * kSteps)));
-  QCoreApplication::processEvents();
-  if (cancelled_) throw Cancelled{};
 }
 
-// Besides this window, a box shown over it takes input: a failure told while the load runs, which
-// the user closes before the load goes on.
-bool LoadProgressWindow::takesInput(const QObject* receiver) const {
-  const QWidget* over = QApplication::activeModalWidget();
+bool LoadProgressWindow::isInWindow(const QObject* receiver) const {
   for (const QObject* object = receiver; object != nullptr; object = object->parent()) {
     if (object == window_.get() || object == window_->windowHandle()) return true;
-    if (over != nullptr && (object == over || object == over->windowHandle())) return true;
   }
   return false;
 }
 
-// Closing the main window would end the program under the load: it waits too.
 bool LoadProgressWindow::eventFilter(QObject* receiver, QEvent* event) {
-  if ((!isUserInput(event->type()) && event->type() != QEvent::Close) || takesInput(receiver)) return false;
-  event->ignore();
+  const QEvent::Type type = event->type();
+  if (type != QEvent::KeyPress && type != QEvent::KeyRelease && type != QEvent::InputMethod) return false;
+  if (!isInWindow(receiver)) return false;
+  if (type != QEvent::InputMethod && isForTheWindow(static_cast<const QKeyEvent&>(*event))) return false;
+  // Kept where it first reaches the window, so that it does not go on to the widget with focus.
+  typed_.push_back(std::unique_ptr<QEvent>(event->clone()));
+  event->accept();
   return true;
 }
 

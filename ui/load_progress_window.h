@@ -1,42 +1,45 @@
 #pragma once
 
 #include <QElapsedTimer>
+#include <QEvent>
 #include <QObject>
 #include <QString>
 #include <chrono>
 #include <memory>
+#include <vector>
 
 class QProgressDialog;
 
 namespace quorvane::ui {
 
-// A window that tells how far the load of a file has come, for a load that takes long enough to
-// be noticed: it appears at the first report after `delay` has passed, and goes when this ends.
-// Its Cancel button, Escape, or closing it cancels the load. While it shows, no other window of
-// the program takes input, but for a box shown over it.
+// A window that tells how far the load of a file at start has come, before the main window
+// shows, for a load that takes long enough to be noticed: it appears at the first report after
+// `delay` has passed, and goes when this ends or the load is cancelled, never to come back. Its
+// Cancel button, Escape, Enter or closing it cancels the load. What else is typed into it is kept
+// for the main window, whose name edit the typing is meant for.
 class LoadProgressWindow : public QObject {
  public:
   static constexpr std::chrono::milliseconds kDelay{500};
-
-  // Thrown by report() once the user has cancelled the load.
-  struct Cancelled {};
 
   LoadProgressWindow(const QString& title, const QString& fileName, std::chrono::milliseconds delay = kDelay);
   ~LoadProgressWindow() override;
   LoadProgressWindow(const LoadProgressWindow&) = delete;
   LoadProgressWindow& operator=(const LoadProgressWindow&) = delete;
 
-  // How much of the load is done, from 0 to 1. Paints the window and handles what reaches it;
-  // throws Cancelled when the user has cancelled.
+  // How much of the load is done, from 0 to 1.
   void report(double done);
+  bool cancelled() const { return cancelled_; }
+  bool isOpen() const { return window_ != nullptr; }
+  // The keys typed into the window that were not for it, in the order typed.
+  std::vector<std::unique_ptr<QEvent>> takeTyped() { return std::move(typed_); }
 
  protected:
-  // Keeps input from every window but this one while it shows.
   bool eventFilter(QObject* receiver, QEvent* event) override;
 
  private:
   void open();
-  bool takesInput(const QObject* receiver) const;
+  void cancel();
+  bool isInWindow(const QObject* receiver) const;
 
   QString title_;
   QString fileName_;
@@ -44,6 +47,7 @@ class LoadProgressWindow : public QObject {
   QElapsedTimer sinceStart_;
   std::unique_ptr<QProgressDialog> window_;
   bool cancelled_ = false;
+  std::vector<std::unique_ptr<QEvent>> typed_;
 };
 
 }  // namespace quorvane::ui

@@ -6,6 +6,7 @@
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
 #include <QShortcut>
@@ -14,8 +15,10 @@
 #include <utility>
 
 #include "quorvane/encoding.h"
+#include "quorvane/memory_room.h"
 #include "quorvane/search.h"
 #include "ui/busy_cursor.h"
+#include "ui/load_indicator.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
 #include "ui/results_view/results_view.h"
@@ -25,6 +28,7 @@
 #include "window/design_scale.h"
 #include "window/failure_box.h"
 #include "window/hit_lines_source.h"
+#include "window/list_load.h"
 #include "window/window_accessible.h"
 
 namespace quorvane {
@@ -80,6 +84,7 @@ void TSpellfm::connectHandlers() {
   onEvent(new QShortcut(QKeySequence::Open, this), &QShortcut::activated, &TSpellfm::OpenShortcutActivated);
   connect(&shownFileWatch_, &ListFileWatch::changed, this,
           [this] { runTellingFailure(errorBox_, [this] { reloadChangedList(); }); });
+  connect(&loadFollower_, &QTimer::timeout, this, &TSpellfm::followLoad);
   setAcceptDrops(true);
   for (QWidget* takesDrops :
        {static_cast<QWidget*>(NameEdit), static_cast<QWidget*>(CategoryEdit), static_cast<QWidget*>(ResultsMemo)})
@@ -104,15 +109,22 @@ void TSpellfm::showEvent(QShowEvent* event) {
 void TSpellfm::FormCreate(QObject*) {
   // The lists exist from here on, empty until a load fills them.
   search_ = std::make_shared<Search>();
+  roomWithoutAList_ = memoryRoom();
+  // What is typed while the list loads reaches the name edit once the window shows, however the
+  // load ends.
+  const auto handOn = qScopeGuard([this] { handOnTypedAhead(); });
   if (fileToOpen_) {
     const QByteArray named = *std::exchange(fileToOpen_, std::nullopt);
     // A load cancelled at start asks for a list instead.
-    if (openList(named) == Opened::Shown) return;
+    if (openAtStart(named) == Opened::Shown) return;
   }
   if (!chooseAndOpen(true)) startCancelled_ = true;
 }
 
-void TSpellfm::FormClose(QObject*) { search_.reset(); }
+void TSpellfm::FormClose(QObject*) {
+  cancelLoad();
+  search_.reset();
+}
 
 void TSpellfm::OpenShortcutActivated(QObject*) {
   if (!listInUse_) chooseAndOpen(false);
@@ -136,11 +148,12 @@ void TSpellfm::searchIfAutoUpdate() {
   if (cbAutoUpdate->isChecked()) search();
 }
 
-void TSpellfm::search() {
+void TSpellfm::search() { showSearch(criteria()); }
+
+void TSpellfm::showSearch(const SearchCriteria& wanted) {
   // After FormClose there is nothing left to search.
   if (!search_) return;
   const ui::BusyCursor busy;
-  const SearchCriteria wanted = criteria();
   const QScopedValueRollback inUse(listInUse_, true);
   // Until the order is worked out the window is painted and may be closed, which ends the search.
   ui::WaitWindow(windowTitle(),
@@ -153,6 +166,7 @@ void TSpellfm::search() {
   const std::size_t hitCount = hits.count();
   showHits(std::move(hits));
   Statuspanel->tell(QString::fromStdString(statusText(hitCount)));
+  shownSearch_ = wanted;
 }
 
 SearchCriteria TSpellfm::criteria() const {

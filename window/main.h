@@ -1,11 +1,16 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QTimer>
 #include <QWidget>
 #include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "quorvane/search_criteria.h"
 #include "ui/load_progress_window.h"
@@ -13,6 +18,7 @@
 #include "ui/status_line.h"
 #include "window/category_table.h"
 #include "window/list_file_watch.h"
+#include "window/list_release.h"
 #include "window/program_settings.h"
 
 class QCheckBox;
@@ -27,11 +33,13 @@ class QPushButton;
 namespace quorvane {
 
 class DesignScale;
+class ListLoad;
 class Search;
 struct HitLines;
 
 namespace ui {
 class ErrorBox;
+class LoadIndicator;
 class Panel;
 class RadioGroup;
 class ResultsView;
@@ -41,13 +49,16 @@ class SpinEdit;
 // The main window: the search criteria on the upper panel, the category group below it, the
 // results area and the status line. Creating it loads the spell file named to it, or asks for one
 // and loads that. Later the user opens another list with Ctrl+O or by dropping a file on the
-// window, and the window reloads the list it shows when the file changes on disk.
+// window, and the window reloads the list it shows when the file changes on disk; such a list is
+// loaded beside the window, which goes on with the list it shows until the new one takes its
+// place.
 class TSpellfm : public QWidget {
   Q_OBJECT
 
  public:
-  // A load that takes longer than `progressDelay` shows how far it has come in a window of its own,
-  // and a search that waits longer for its order shows that it waits.
+  // A load that takes longer than `progressDelay` shows how far it has come, at start in a window
+  // of its own, later in the status line's place, and a search that waits longer for its order
+  // shows that it waits.
   // `fileToOpen`, a path as the file system spells it, is loaded at start instead of asking.
   TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox,
            std::chrono::milliseconds progressDelay = ui::LoadProgressWindow::kDelay,
@@ -160,17 +171,43 @@ class TSpellfm : public QWidget {
   void runHandler(Handler handler, QObject* sender);
   void searchIfAutoUpdate();
   void search();
+  // Shows the hits of `wanted` and their count, once their order is worked out.
+  void showSearch(const SearchCriteria& wanted);
   // Replaces the results area's text with the hit lines, painted once.
   void showHits(HitLines hits);
 
-  // Asks for a list and shows it. At start a cancelled load asks again, until a list is shown or
-  // the dialog is cancelled; later it keeps the current list. False when the dialog is cancelled.
+  // Asks for a list and opens it. At start a cancelled load asks again, until a list is shown or
+  // the dialog is cancelled; later the list is loaded beside the one shown. False when the dialog
+  // is cancelled.
   bool chooseAndOpen(bool askAgainWhenCancelled);
-  // The one way a list reaches the window, whatever the route: loads the file `named` (as the
-  // file system spells it) beside the current list and shows it in its place, as after a load at
-  // start, with the current search run at once if Auto-Update is ticked. A cancelled or failed
-  // load keeps the current list; a failure is thrown for the error box to tell.
-  Opened openList(const QByteArray& named);
+  // The way a list reaches the window at start, before it shows, whatever the route: loads the file
+  // `named` (as the file system spells it) and shows every line. A cancelled load shows nothing; a
+  // failure is thrown for the error box to tell.
+  Opened openAtStart(const QByteArray& named);
+  // The search of `lines`, loaded from `path`, which held `before` when the load began, takes the
+  // shown one's place, and its file is watched; returns the one replaced, to be released once the
+  // results area has let go of it.
+  std::shared_ptr<const Search> takeList(std::shared_ptr<Search> lines, const QByteArray& path,
+                                         const ListFileWatch::State& before);
+  // How a list loaded beside the window came: chosen in the dialog or dropped, or the file shown
+  // written again.
+  enum class Route { Chosen, Reload };
+  // The way a list reaches the window later: loads the file `named` beside the list shown, whose
+  // place it takes once it is ready, in place of any load before.
+  void openBeside(const QByteArray& named, Route route);
+  // Follows the load beside the window, every few milliseconds while it runs.
+  void followLoad();
+  // What a list loaded by `route` is to show first: the hits of these criteria, or every line.
+  std::optional<SearchCriteria> firstShown(Route route) const;
+  // The loaded list takes the shown one's place, its file watched, showing the hits of `wanted`
+  // and their count, or every line: those worked out beside the window where they were worked out
+  // for `wanted`, else worked out now. Throws what stopped the load part-way, for the error box.
+  void showLoaded(ListLoad& load, const std::optional<SearchCriteria>& wanted);
+  // Ends the load beside the window, telling why it failed where it did.
+  void endFailedLoad();
+  void cancelLoad();
+  // Hands the keys typed at start, before the window showed, to the name edit.
+  void handOnTypedAhead();
   void openDropped(const QDropEvent& event);
   void reloadChangedList();
 
@@ -182,9 +219,30 @@ class TSpellfm : public QWidget {
   std::chrono::milliseconds progressDelay_;
   std::optional<QByteArray> fileToOpen_;
   bool startCancelled_ = false;
-  // While a list is chosen or loaded, or a search waits for its order, a change on disk waits and
-  // nothing else is opened.
+  // While a list is chosen or loaded at start, or a search waits for its order, a change on disk
+  // waits, nothing else is opened and no list loaded beside the window takes the shown one's place.
   bool listInUse_ = false;
+  // The criteria of the hits shown, or none while every line is.
+  std::optional<SearchCriteria> shownSearch_;
+  // The list being loaded beside the window, how it came, since when, and its indicator once the
+  // load has taken long enough to show it.
+  struct Loading {
+    std::unique_ptr<ListLoad> load;
+    Route route;
+    QElapsedTimer since;
+    std::unique_ptr<ui::LoadIndicator> indicator;
+  };
+  std::unique_ptr<Loading> loading_;
+  QTimer loadFollower_;
+  // Loads that are over, taken or cancelled, until their threads have ended.
+  std::vector<std::unique_ptr<ListLoad>> endedLoads_;
+  // The memory there was for a list before any was loaded.
+  std::uintmax_t roomWithoutAList_ = 0;
+  // Reloads in a row that found the file changing while they read it.
+  int changedWhileRead_ = 0;
+  // Typed into the window that showed the load at start.
+  std::vector<std::unique_ptr<QEvent>> typedAhead_;
+  ListRelease releasedLists_;
   ProgramSettings settings_;
   // The file of the list shown, its path as the file system spells it, and whether the user has
   // been told that it can no longer be read since it was last shown.

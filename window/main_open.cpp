@@ -1,25 +1,38 @@
 // Opening lists: the dialog, a file named at start, Ctrl+O, a dropped file and a reload when the
-// file changes on disk all end in the same load and the same showing of its lines.
+// file changes on disk all end in the same load and the same showing of its lines. At start the
+// load is waited for before the window shows; later it runs beside the window, which goes on with
+// the list it shows until the new one is ready to take its place.
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QUrl>
 #include <exception>
 
 #include "quorvane/search.h"
 #include "ui/busy_cursor.h"
+#include "ui/load_indicator.h"
+#include "ui/panel.h"
 #include "window/failure_box.h"
+#include "window/list_load.h"
 #include "window/main.h"
 
 namespace quorvane {
 
 namespace {
+
+// How often a load beside the window is looked at while it runs.
+constexpr std::chrono::milliseconds kFollowEvery{10};
+// Reloads in a row that may find the file changing while they read it before the user is told.
+constexpr int kReloadsOfAChangingFile = 3;
 
 // The one local file a drag carries, or nothing.
 std::optional<QString> droppedFile(const QMimeData* data) {
@@ -51,6 +64,16 @@ QByteArray pathOnDisk(const QByteArray& path) {
   return QFile::encodeName(name) == path ? QFile::encodeName(QFileInfo(name).absoluteFilePath()) : path;
 }
 
+bool changedWhileRead(const std::exception_ptr& failure) {
+  try {
+    if (failure) std::rethrow_exception(failure);
+  } catch (const LoadChangedWhileRead&) {
+    return true;
+  } catch (...) {
+  }
+  return false;
+}
+
 }  // namespace
 
 bool TSpellfm::chooseAndOpen(bool askAgainWhenCancelled) {
@@ -59,12 +82,18 @@ bool TSpellfm::chooseAndOpen(bool askAgainWhenCancelled) {
     OpenDialog1.initialFolder = initialDialogFolder(QCoreApplication::applicationDirPath(), settings_.lastListFolder());
     const std::optional<QString> chosen = openFileDialog_.choose(OpenDialog1);
     if (!chosen) return false;
-    if (openList(QFile::encodeName(*chosen)) == Opened::Shown) return true;
+    if (!askAgainWhenCancelled) {
+      openBeside(QFile::encodeName(*chosen), Route::Chosen);
+      return true;
+    }
+    if (openAtStart(QFile::encodeName(*chosen)) == Opened::Shown) return true;
   } while (askAgainWhenCancelled);
   return true;
 }
 
-TSpellfm::Opened TSpellfm::openList(const QByteArray& named) {
+// Before the window shows there is nothing to go on with beside the load: it runs here, and its
+// progress window, once it shows, is handled at each report of the load.
+TSpellfm::Opened TSpellfm::openAtStart(const QByteArray& named) {
   const QScopedValueRollback inUse(listInUse_, true);
   const QByteArray path = pathOnDisk(named);
   const ListFileWatch::State before = ListFileWatch::State::of(path);
@@ -75,42 +104,161 @@ TSpellfm::Opened TSpellfm::openList(const QByteArray& named) {
   {
     const ui::BusyCursor busy;
     ui::LoadProgressWindow progress(windowTitle(), QFile::decodeName(path), progressDelay_);
+    const auto keepTyped = qScopeGuard([&] {
+      for (std::unique_ptr<QEvent>& typed : progress.takeTyped()) typedAhead_.push_back(std::move(typed));
+    });
+    struct Cancelled {};
     try {
-      loaded->load(path.toStdString(), [&](double done) { progress.report(done); });
-    } catch (const ui::LoadProgressWindow::Cancelled&) {
+      loaded->load(path.toStdString(), [&](double done) {
+        progress.report(done);
+        if (progress.isOpen()) QCoreApplication::processEvents();
+        if (progress.cancelled()) throw Cancelled{};
+      });
+    } catch (const Cancelled&) {
+      // What it read is let go on a thread of its own, so that the dialog asks again at once.
+      releasedLists_.release(std::move(loaded));
       return Opened::Cancelled;
     } catch (const LoadStoppedPartWay&) {
       stoppedPartWay = std::current_exception();
     }
   }
-  search_ = std::move(loaded);
-  shownFile_ = path;
-  toldUnreadable_ = false;
-  shownFileWatch_.watch(path, before);
-  settings_.setLastListFolder(QFileInfo(QFile::decodeName(path)).absolutePath());
+  const std::shared_ptr<const Search> replaced = takeList(std::move(loaded), path, before);
   showHits(search_->listAllLines());
-  searchIfAutoUpdate();
+  Statuspanel->setText(QStringLiteral("Statuspanel"));
+  shownSearch_.reset();
+  releasedLists_.release(replaced);
   if (stoppedPartWay) std::rethrow_exception(stoppedPartWay);
   return Opened::Shown;
 }
 
-// The file shown changed on disk: it is shown afresh. One that can no longer be read leaves the
-// lines as they are, and the user is told once, until it can be read again; one that stops
-// part-way has shown what it read, and says so each time.
-void TSpellfm::reloadChangedList() {
-  if (!search_ || shownFile_.isEmpty()) return;
-  if (listInUse_) {
+void TSpellfm::openBeside(const QByteArray& named, Route route) {
+  if (loading_) cancelLoad();
+  // Long after they ended, so that waiting for their threads takes no time.
+  std::erase_if(endedLoads_, [](const std::unique_ptr<ListLoad>& load) { return load->ended(); });
+  loading_ = std::make_unique<Loading>(Loading{std::make_unique<ListLoad>(pathOnDisk(named)), route, {}, {}});
+  loading_->since.start();
+  loadFollower_.start(kFollowEvery);
+}
+
+std::optional<SearchCriteria> TSpellfm::firstShown(Route route) const {
+  if (route == Route::Reload) return shownSearch_;
+  if (cbAutoUpdate->isChecked()) return criteria();
+  return std::nullopt;
+}
+
+void TSpellfm::followLoad() {
+  if (!loading_) return loadFollower_.stop();
+  ListLoad& load = *loading_->load;
+  const ListLoad::Stage stage = load.stage();
+  if (stage == ListLoad::Stage::Failed) return runTellingFailure(errorBox_, [this] { endFailedLoad(); });
+  if (stage == ListLoad::Stage::Loaded && loading_->route == Route::Reload && changedWhileRead(load.failure())) {
+    // A file still being written is read again once it is quiet, rather than shown half-written.
+    return runTellingFailure(errorBox_, [this] { endFailedLoad(); });
+  }
+  const std::optional<SearchCriteria> wanted = firstShown(loading_->route);
+  if (stage == ListLoad::Stage::Loaded) load.prepare(wanted);
+
+  if (!loading_->indicator && std::chrono::milliseconds(loading_->since.elapsed()) >= progressDelay_) {
+    loading_->indicator = std::make_unique<ui::LoadIndicator>(QFile::decodeName(load.path()), Statuspanel);
+    connect(loading_->indicator.get(), &ui::LoadIndicator::cancelClicked, this, &TSpellfm::cancelLoad);
+  }
+  if (loading_->indicator) {
+    if (stage == ListLoad::Stage::Loading) {
+      loading_->indicator->showProgress(load.progress());
+    } else {
+      loading_->indicator->showBusy();
+    }
+  }
+
+  if (stage != ListLoad::Stage::Prepared || listInUse_) return;
+  const std::unique_ptr<Loading> done = std::move(loading_);
+  changedWhileRead_ = 0;
+  runTellingFailure(errorBox_, [&] { showLoaded(*done->load, wanted); });
+  endedLoads_.push_back(std::move(done->load));
+}
+
+std::shared_ptr<const Search> TSpellfm::takeList(std::shared_ptr<Search> lines, const QByteArray& path,
+                                                 const ListFileWatch::State& before) {
+  std::shared_ptr<const Search> replaced = std::exchange(search_, std::move(lines));
+  shownFile_ = path;
+  toldUnreadable_ = false;
+  shownFileWatch_.watch(shownFile_, before);
+  settings_.setLastListFolder(QFileInfo(QFile::decodeName(shownFile_)).absolutePath());
+  return replaced;
+}
+
+void TSpellfm::showLoaded(ListLoad& load, const std::optional<SearchCriteria>& wanted) {
+  const std::exception_ptr stoppedPartWay = load.failure();
+  ListLoad::Prepared prepared = load.take();
+  const std::shared_ptr<const Search> replaced = takeList(std::move(prepared.search), load.path(), load.before());
+  if (prepared.criteria == wanted) {
+    const std::size_t hitCount = prepared.hits.count();
+    showHits(std::move(prepared.hits));
+    if (wanted) {
+      Statuspanel->tell(QString::fromStdString(statusText(hitCount)));
+    } else {
+      Statuspanel->setText(QStringLiteral("Statuspanel"));
+    }
+    shownSearch_ = wanted;
+  } else if (wanted) {
+    // The user searched again while the hits were worked out: that search runs on the new lines.
+    prepared = {};
+    showSearch(*wanted);
+  } else {
+    showHits(search_->listAllLines());
+    Statuspanel->setText(QStringLiteral("Statuspanel"));
+    shownSearch_.reset();
+  }
+  // Once the results area has let go of the hits it read from the list.
+  releasedLists_.release(replaced);
+  if (stoppedPartWay) std::rethrow_exception(stoppedPartWay);
+}
+
+// The list shown stays. A reload that can no longer read the file tells so once, until it is shown
+// again; one that found the file changing while it read it tries again once the file is quiet,
+// and tells so, as once, only when it never settles.
+void TSpellfm::endFailedLoad() {
+  const std::unique_ptr<Loading> failed = std::move(loading_);
+  const std::exception_ptr failure = failed->load->failure();
+  failed->load->cancel();
+  endedLoads_.push_back(std::move(failed->load));
+  const bool reload = failed->route == Route::Reload;
+  if (reload && changedWhileRead(failure) && ++changedWhileRead_ < kReloadsOfAChangingFile) {
     shownFileWatch_.tellAgainLater();
     return;
   }
+  changedWhileRead_ = 0;
+  if (reload && std::exchange(toldUnreadable_, true)) return;
   try {
-    openList(shownFile_);
-  } catch (const LoadStoppedPartWay&) {
-    throw;
-  } catch (const LoadError&) {
-    if (std::exchange(toldUnreadable_, true)) return;
-    throw;
+    std::rethrow_exception(failure);
+  } catch (const LoadTooLargeForMemory& tooLarge) {
+    // It would have fitted in the memory there was before any list was loaded.
+    if (!search_ || search_->spellLines().empty() || tooLarge.needed() > roomWithoutAList_) throw;
+    throw LoadError(std::string(tooLarge.what()) + " beside the list shown, which stays as it was");
   }
+}
+
+void TSpellfm::cancelLoad() {
+  if (!loading_) return;
+  loading_->load->cancel();
+  endedLoads_.push_back(std::move(loading_->load));
+  loading_.reset();
+}
+
+void TSpellfm::handOnTypedAhead() {
+  for (std::unique_ptr<QEvent>& typed : typedAhead_) QCoreApplication::postEvent(NameEdit, typed.release());
+  typedAhead_.clear();
+}
+
+// The file shown changed on disk: it is shown afresh. While a list is chosen or loaded, or a search
+// waits for its order, the change is seen to once that is over.
+void TSpellfm::reloadChangedList() {
+  if (!search_ || shownFile_.isEmpty()) return;
+  if (listInUse_ || loading_) {
+    shownFileWatch_.tellAgainLater();
+    return;
+  }
+  openBeside(shownFile_, Route::Reload);
 }
 
 void TSpellfm::dragEnterEvent(QDragEnterEvent* event) {
@@ -124,7 +272,7 @@ void TSpellfm::dropEvent(QDropEvent* event) {
 void TSpellfm::openDropped(const QDropEvent& event) {
   const std::optional<QString> file = droppedFile(event.mimeData());
   if (!file || listInUse_ || !search_) return;
-  runTellingFailure(errorBox_, [&] { openList(QFile::encodeName(*file)); });
+  openBeside(QFile::encodeName(*file), Route::Chosen);
 }
 
 bool TSpellfm::eventFilter(QObject* watched, QEvent* event) {

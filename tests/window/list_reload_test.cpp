@@ -6,14 +6,15 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
-#include <QProgressBar>
-#include <QProgressDialog>
 #include <QPushButton>
 #include <QTest>
 #include <functional>
 #include <utility>
 
+#include "faulty_file.h"
 #include "ui/panel.h"
+#include "ui/results_view/results_view.h"
+#include "ui/spin_edit.h"
 #include "window/list_file_watch.h"
 #include "window_fixture.h"
 #include "window_test_main.h"
@@ -47,7 +48,7 @@ void replaceFile(const QString& path, const QByteArray& bytes) {
     qFatal("cannot rename a test file");
 }
 
-// Counts the loads: with no delay each load shows its progress window once.
+// Counts the loads: with no delay each load beside the window shows its indicator once.
 class LoadCounter : public QObject {
  public:
   LoadCounter() { qApp->installEventFilter(this); }
@@ -55,26 +56,29 @@ class LoadCounter : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && qobject_cast<QProgressDialog*>(watched) != nullptr) ++count;
+    if (event->type() == QEvent::Show && watched->objectName() == QStringLiteral("LoadIndicator")) ++count;
     return false;
   }
 };
 
-// Hands every progress window's events to `look`.
-class EventSpy : public QObject {
+// The list the results area shows, then those it paints, each once, in the order painted.
+class ShownLists : public QObject {
  public:
-  explicit EventSpy(std::function<void(QObject*, QEvent*)> look) : look_(std::move(look)) {
-    qApp->installEventFilter(this);
+  explicit ShownLists(TSpellfm& window) : lists{resultLines(window)}, window_(window) {
+    window.ResultsMemo->viewport()->installEventFilter(this);
   }
+  QList<QStringList> lists;
 
  protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (qobject_cast<QProgressDialog*>(watched) != nullptr) look_(watched, event);
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() != QEvent::Paint) return false;
+    const QStringList painted = resultLines(window_);
+    if (lists.isEmpty() || lists.back() != painted) lists << painted;
     return false;
   }
 
  private:
-  std::function<void(QObject*, QEvent*)> look_;
+  TSpellfm& window_;
 };
 
 // An open-file dialog that answers `first` at start, and later lets time pass before it is
@@ -153,6 +157,68 @@ class ListReloadTest : public QObject {
                               kShownWithinMs);
   }
 
+  // With or without Auto-Update, the status line tells what the results area shows: the search
+  // last shown runs again on the new lines; before any search, every line shows.
+  void aReloadRunsTheSearchLastShownAgain_data() {
+    QTest::addColumn<bool>("autoUpdate");
+    QTest::newRow("Auto-Update unticked") << false;
+    QTest::newRow("Auto-Update ticked") << true;
+  }
+  void aReloadRunsTheSearchLastShownAgain() {
+    QFETCH(bool, autoUpdate);
+    WatchedWindow watched;
+    if (autoUpdate) clickCaption(watched->cbAutoUpdate);
+    QTest::keyClicks(watched->NameEdit, "fire");
+    QTest::mouseClick(watched->Button1, Qt::LeftButton);
+    QCOMPARE(watched->Statuspanel->text(), QStringLiteral("There were 2 hits"));
+    // A bound changed afterwards runs no search, and so counts from the next one.
+    watched->MaxPoints->setValue(20);
+    writeFile(watched.path(), kSaved + "Fire Ring,35,ElFi\n");
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()),
+                              (QStringList{"Fire Ring,35,ElFi", "Fireball,12,ElFi Co", "Firestorm,40,ElFi"}),
+                              kShownWithinMs);
+    QCOMPARE(watched->Statuspanel->text(), QStringLiteral("There were 3 hits"));
+  }
+
+  void aReloadBeforeAnySearchShowsEveryLine() {
+    WatchedWindow watched;
+    clickCaption(watched->cbAutoUpdate);
+    writeFile(watched.path(), kSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSaved), kShownWithinMs);
+    QCOMPARE(watched->Statuspanel->text(), QStringLiteral("Statuspanel"));
+  }
+
+  // A file still changing while a reload reads it is not shown half-written: the reload starts
+  // over once the file is quiet again, and shows it once it has settled, with nothing said.
+  void aFileChangingWhileItIsReloadedIsShownOnceItSettles() {
+    WatchedWindow watched;
+    const ShownLists shown(watched.window());
+    const QByteArray written = "Half Written,1,x\n";
+    const QByteArray settled = kSaved + written.repeated(3);
+    {
+      const test::FaultyFile growing(QFile::encodeName(watched.path()).toStdString(),
+                                     test::FaultyFile::GrowsWhileRead{1, written.toStdString(), settled.size()});
+      writeFile(watched.path(), kSaved);
+      QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(settled), kShownWithinMs);
+    }
+    QVERIFY(watched.errorBox().shown.empty());
+    QCOMPARE(shown.lists, (QList<QStringList>{linesOf(kSpells), linesOf(settled)}));
+  }
+
+  // A file that keeps changing whenever it is read is told once, and the list shown stays.
+  void aFileThatNeverSettlesIsToldOnceAndItsListStays() {
+    WatchedWindow watched;
+    const test::FaultyFile growing(QFile::encodeName(watched.path()).toStdString(),
+                                   test::FaultyFile::GrowsWhileRead{1, "Half Written,1,x\n", off_t{1} << 20});
+    writeFile(watched.path(), kSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{1}, kShownWithinMs);
+    QCOMPARE(watched.errorBox().shown.front().text,
+             "Cannot read all of file " + watched.path() + ": it changed while it was read.");
+    QTest::qWait(2 * kSettleMs);
+    QCOMPARE(watched.errorBox().shown.size(), std::size_t{1});
+    QCOMPARE(resultLines(watched.window()), linesOf(kSpells));
+  }
+
   void aFileSavedManyTimesInASecondIsReloadedOnceItIsQuiet() {
     WatchedWindow watched;
     LoadCounter loads;
@@ -171,21 +237,14 @@ class ListReloadTest : public QObject {
   void aFileSavedWhileItLoadsIsShownAsSavedLast() {
     WatchedWindow watched;
     const QByteArray last = "Last Word,1,x\n" + kSaved;
-    bool savedDuringLoad = false;
-    auto saveOnceRead = [&](QObject* progress, QEvent* event) {
-      auto* bar = progress->findChild<QProgressBar*>();
-      if (event->type() != QEvent::Show || bar == nullptr) return;
-      // The first half of a load's progress is the reading.
-      QObject::connect(bar, &QProgressBar::valueChanged, [&, bar](int value) {
-        if (value < bar->maximum() / 2 || std::exchange(savedDuringLoad, true)) return;
-        writeFile(watched.path(), last);
-        // Longer than the quiet time: the watch sees the change while the load runs.
-        QTest::qWait(kSettleMs);
-      });
-    };
-    const EventSpy spy(saveOnceRead);
+    // The second read finds the end of the file.
+    const test::FaultyFile held(QFile::encodeName(watched.path()).toStdString(), test::FaultyFile::HeldAtRead{2});
     writeFile(watched.path(), kSaved);
-    QTRY_VERIFY_WITH_TIMEOUT(savedDuringLoad, kShownWithinMs);
+    QTRY_VERIFY_WITH_TIMEOUT(test::FaultyFile::readHeld(), kShownWithinMs);
+    writeFile(watched.path(), last);
+    // Longer than the quiet time: the watch sees the change while the load runs.
+    QTest::qWait(kSettleMs);
+    test::FaultyFile::letReadOn();
     QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(last), kShownWithinMs);
   }
 
@@ -265,7 +324,7 @@ class ListReloadTest : public QObject {
     writeFile(watched.pathOf("other.txt"), kSaved);
     watched.dialog().answerFromNowOn(watched.pathOf("other.txt"));
     QTest::keyClick(watched->NameEdit, Qt::Key_O, Qt::ControlModifier);
-    QCOMPARE(resultLines(watched.window()), linesOf(kSaved));
+    QTRY_COMPARE(resultLines(watched.window()), linesOf(kSaved));
 
     LoadCounter loads;
     writeFile(watched.path(), "Nothing,1,x\n");

@@ -3,6 +3,7 @@
 // thread of the toolkit's that the fork has left behind.
 
 #include <QApplication>
+#include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -18,6 +19,7 @@
 #include "quorvane/memory_room.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
+#include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
 #include "window/program.h"
 #include "window_fixture.h"
@@ -33,6 +35,9 @@ constexpr std::uintmax_t kRoom = 256u << 20;
 // Memory is taken in pieces small enough to come from the program's own heap, all but kLeftFree.
 constexpr std::size_t kTakenPiece = 64 << 10;
 constexpr std::size_t kLeftFree = 256 << 10;
+// The stacks of a search's worker threads and of the thread that loads a list, which a load
+// starts before it checks the memory a file needs.
+constexpr std::uintmax_t kRoomForALoadsThreads = 16u << 20;
 // Room the toolkit's painting threads find again once the memory taken is given back: what is
 // taken beyond the heap the program had goes back to the system when it is freed.
 constexpr std::uintmax_t kRoomForTheToolkitsThreads = 64u << 20;
@@ -42,6 +47,21 @@ constexpr std::uintmax_t kRoomForTheToolkitsThreads = 64u << 20;
 QByteArray shortLinesTooManyForTheRoom() {
   const std::uintmax_t lines = (kRoom * 17 / 16 - kBytesForFirstFill) / (4 * kBytesHeldPerFileByte + kBytesHeldPerLine);
   return QByteArray("a,1\n").repeated(static_cast<qsizetype>(lines));
+}
+
+// A file of short lines that takes most of `room` at its costliest, but no more than it; a second
+// list of it does not fit beside the first.
+QByteArray linesTakingMostOf(std::uintmax_t room) {
+  const QByteArray line = "Spell 01,1\n";
+  const std::uintmax_t lines = (room / 100 * 86 - kBytesForFirstFill) /
+                               (static_cast<std::uintmax_t>(line.size()) * kBytesHeldPerFileByte + kBytesHeldPerLine);
+  return line.repeated(static_cast<qsizetype>(lines));
+}
+
+void writeFile(const QString& path, const QByteArray& bytes) {
+  QFile out(path);
+  if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size())
+    qFatal("cannot write a test file");
 }
 
 // Runs `body` in a child process limited to kRoom more; the empty text when all held, else what
@@ -106,6 +126,40 @@ class MemoryLimitsTest : public QObject {
       for (const RecordingErrorBox::Shown& shownBox : errorBox.shown) told << shownBox.text;
       return seen + differs("error boxes", told, errors) +
              (exitCode == 0 ? QString() : QStringLiteral("exit code %1").arg(exitCode));
+    });
+    QVERIFY2(failed.isEmpty(), qPrintable(failed));
+  }
+
+  // Under a limit that holds the list shown but not a second one beside it, a reload of its file
+  // says so, the list shown stays, and the window goes on with it.
+  void aReloadThatCannotFitBesideTheListShownKeepsItAndSaysWhy() {
+    const QString failed = underTheLimit([&] {
+      WindowFixture started;
+      started.show();
+      TSpellfm& window = started.window();
+      // What the window leaves, less what a load's threads take before its memory check.
+      const QByteArray spells = linesTakingMostOf(memoryRoom() - kRoomForALoadsThreads);
+      const QString path = started.path(QStringLiteral("big.txt"));
+      writeFile(path, spells);
+      started.dialog().answerFromNowOn(path);
+      QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier);
+      const std::vector<RecordingErrorBox::Shown>& told = started.errorBox().shown;
+      const auto showsTheList = [&] { return window.ResultsMemo->lineText(0) == QStringLiteral("Spell 01,1"); };
+      for (int wait = 0; wait < 400 && told.empty() && !showsTheList(); ++wait) QTest::qWait(50);
+      if (!told.empty()) return QStringLiteral("the list did not load: ") + told.front().text;
+
+      writeFile(path, "Unique,1,x\n" + spells);
+      for (int wait = 0; wait < 400 && told.empty(); ++wait) QTest::qWait(50);
+      QStringList texts;
+      for (const RecordingErrorBox::Shown& shownBox : told) texts << shownBox.text;
+      QString seen = differs("error boxes", texts,
+                             {"Cannot read all of file " + path +
+                              ": there is not enough memory to hold it beside the list shown, which stays as it was."});
+      seen += differs("shown", {window.ResultsMemo->lineText(0)}, {QStringLiteral("Spell 01,1")});
+      QTest::keyClicks(window.NameEdit, "unique");
+      QTest::mouseClick(window.Button1, Qt::LeftButton);
+      seen += differs("search", {window.Statuspanel->text()}, {QStringLiteral("There were 0 hits")});
+      return seen;
     });
     QVERIFY2(failed.isEmpty(), qPrintable(failed));
   }

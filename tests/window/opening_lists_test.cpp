@@ -21,6 +21,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "faulty_file.h"
 #include "ui/error_box.h"
 #include "ui/panel.h"
 #include "ui/results_view/results_view.h"
@@ -101,13 +102,51 @@ void clickCancel(QProgressDialog& progress) {
   QTest::mouseClick(cancel, Qt::LeftButton);
 }
 
+void pressCtrlO(TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier); }
+
+// The indicator in the status line's place that a list loads beside the window, if it shows.
+QWidget* loadIndicator(const TSpellfm& window) {
+  auto* indicator = window.findChild<QWidget*>(QStringLiteral("LoadIndicator"));
+  return indicator != nullptr && indicator->isVisible() ? indicator : nullptr;
+}
+
+void clickCancel(QWidget& loadIndicator) {
+  auto* cancel = loadIndicator.findChild<QAbstractButton*>();
+  QVERIFY(cancel != nullptr);
+  QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+  QTest::mouseClick(cancel, Qt::LeftButton);
+}
+
+// The window shown on the test's spell list, every later load showing its indicator at once, and
+// the dialog answering another list, whose reading the test may hold.
+struct BesideTheWindow {
+  BesideTheWindow() : dialog(file.path()), window(dialog, errorBox, std::chrono::milliseconds(0)) {
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window)) qFatal("the main window did not show");
+    writeFile(file.pathOf("other.txt"), kOtherSpells);
+    dialog.answerFromNowOn(file.pathOf("other.txt"));
+  }
+  // Ctrl+O, with the read of the other list held until the end of this or letReadOn(), and the
+  // load's indicator showing.
+  bool openTheOtherListHeld() {
+    held.emplace(QFile::encodeName(file.pathOf("other.txt")).toStdString(), test::FaultyFile::HeldAtRead{1});
+    pressCtrlO(window);
+    return QTest::qWaitFor([] { return test::FaultyFile::readHeld(); }) &&
+           QTest::qWaitFor([this] { return loadIndicator(window) != nullptr; });
+  }
+
+  SpellFile file;
+  ScriptedOpenFileDialog dialog;
+  RecordingErrorBox errorBox;
+  TSpellfm window;
+  std::optional<test::FaultyFile> held;
+};
+
 // Fails whatever event it is sent, as a repaint fails when memory has run out.
 class FailingObject : public QObject {
  protected:
   bool event(QEvent*) override { throw std::runtime_error("Painting failed"); }
 };
-
-void pressCtrlO(TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier); }
 
 // Drags `file` over `target` and drops it there, as the window system delivers a drop from a
 // file manager that offers to copy, move or link it, with Shift held, which proposes a move. True
@@ -210,7 +249,7 @@ class OpeningListsTest : public QObject {
     QCOMPARE(asked.title, QStringLiteral("Select the spell list"));
     QCOMPARE(asked.filter, QStringLiteral("*.txt"));
     QCOMPARE(asked.defaultSuffix, QStringLiteral("txt"));
-    QCOMPARE(resultLines(started.window()), linesOf(kOtherSpells));
+    QTRY_COMPARE(resultLines(started.window()), linesOf(kOtherSpells));
     QCOMPARE(started->Statuspanel->text(), QStringLiteral("Statuspanel"));
     QVERIFY(started.errorBox().shown.empty());
 
@@ -229,8 +268,33 @@ class OpeningListsTest : public QObject {
     writeFile(started.path("other.txt"), kOtherSpells);
     started.dialog().answerFromNowOn(started.path("other.txt"));
     pressCtrlO(started.window());
-    QCOMPARE(resultLines(started.window()), QStringList{"Fire Whip,18,ElFi"});
+    QTRY_COMPARE(resultLines(started.window()), QStringList{"Fire Whip,18,ElFi"});
     QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 1 hits"));
+  }
+
+  // Without Auto-Update the list opened shows as after the first load: every line, and the status
+  // line's first caption, whatever search was shown before.
+  void aListOpenedLaterShowsAsAfterTheFirstLoad_data() {
+    QTest::addColumn<bool>("dropped");
+    QTest::newRow("chosen after Ctrl+O") << false;
+    QTest::newRow("dropped on the window") << true;
+  }
+  void aListOpenedLaterShowsAsAfterTheFirstLoad() {
+    QFETCH(bool, dropped);
+    WindowFixture started;
+    started.show();
+    QTest::keyClicks(started->NameEdit, "fire");
+    QTest::mouseClick(started->Button1, Qt::LeftButton);
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 2 hits"));
+    writeFile(started.path("other.txt"), kOtherSpells);
+    if (dropped) {
+      QVERIFY(dropFile(&started.window(), started.path("other.txt")));
+    } else {
+      started.dialog().answerFromNowOn(started.path("other.txt"));
+      pressCtrlO(started.window());
+    }
+    QTRY_COMPARE(resultLines(started.window()), linesOf(kOtherSpells));
+    QCOMPARE(started->Statuspanel->text(), QStringLiteral("Statuspanel"));
   }
 
   void cancellingCtrlOKeepsTheCurrentList() {
@@ -250,7 +314,7 @@ class OpeningListsTest : public QObject {
     QTest::keyClicks(started->NameEdit, "fire");
     started.dialog().answerFromNowOn(started.path("missing.txt"));
     pressCtrlO(started.window());
-    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+    QTRY_COMPARE(started.errorBox().shown.size(), std::size_t{1});
     QCOMPARE(started.errorBox().shown.front().text, "Cannot open file " + started.path("missing.txt") + ".");
     QCOMPARE(started->Statuspanel->text(), QStringLiteral("There were 2 hits"));
     QTest::keyClick(started->NameEdit, Qt::Key_Backspace);
@@ -273,7 +337,7 @@ class OpeningListsTest : public QObject {
     QWidget* on = target == "Spellfm" ? &started.window() : started->findChild<QWidget*>(target);
     QVERIFY(on != nullptr);
     QVERIFY(dropFile(on, started.path("other.txt")));
-    QCOMPARE(resultLines(started.window()), (QStringList{"Fire Whip,18,ElFi", "Frost Lance,25,ElWa"}));
+    QTRY_COMPARE(resultLines(started.window()), (QStringList{"Fire Whip,18,ElFi", "Frost Lance,25,ElWa"}));
     QCOMPARE(started->NameEdit->text(), QStringLiteral("f"));
     QVERIFY(started.errorBox().shown.empty());
   }
@@ -282,7 +346,7 @@ class OpeningListsTest : public QObject {
     WindowFixture started;
     started.show();
     QVERIFY(dropFile(&started.window(), started.path("missing.txt")));
-    QCOMPARE(started.errorBox().shown.size(), std::size_t{1});
+    QTRY_COMPARE(started.errorBox().shown.size(), std::size_t{1});
     QCOMPARE(started.errorBox().shown.front().text, "Cannot open file " + started.path("missing.txt") + ".");
     QCOMPARE(resultLines(started.window()), linesOf(kSpells));
   }
@@ -328,25 +392,23 @@ class OpeningListsTest : public QObject {
     QCOMPARE(resultLines(window), linesOf(kOtherSpells));
   }
 
+  // A later load runs beside the window; its Cancel, in the status line's place, ends it at once,
+  // and the current list stays.
   void aLaterLoadCancelledKeepsTheCurrentList() {
-    const SpellFile file;
-    writeFile(file.pathOf("other.txt"), kOtherSpells);
-    ScriptedOpenFileDialog dialog(file.path());
-    RecordingErrorBox errorBox;
-    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    dialog.answerFromNowOn(file.pathOf("other.txt"));
-    const WhenProgressShows cancel(clickCancel);
-    pressCtrlO(window);
-    QVERIFY(cancel.answered());
-    QCOMPARE(dialog.asked.size(), std::size_t{2});
-    QCOMPARE(resultLines(window), linesOf(kSpells));
-    QVERIFY(errorBox.shown.empty());
+    BesideTheWindow started;
+    QVERIFY(started.openTheOtherListHeld());
+    clickCancel(*loadIndicator(started.window));
+    QVERIFY(loadIndicator(started.window) == nullptr);
+    test::FaultyFile::letReadOn();
+    QTest::qWait(200);
+    QVERIFY(loadIndicator(started.window) == nullptr);
+    QCOMPARE(started.dialog.asked.size(), std::size_t{2});
+    QCOMPARE(resultLines(started.window), linesOf(kSpells));
+    QVERIFY(started.errorBox.shown.empty());
   }
 
-  // A failure told while a list loads shows its box over the progress window, and the user can
-  // close it; then the load goes on.
+  // A failure told while a list loads beside the window shows its box, which the user closes;
+  // the load goes on.
   void aFailureToldWhileAListLoadsCanBeClosed() {
     const SpellFile file;
     writeFile(file.pathOf("other.txt"), kOtherSpells);
@@ -368,43 +430,40 @@ class OpeningListsTest : public QObject {
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
     });
     closeTheBox.start(20);
-    FailingObject failing;
-    const WhenProgressShows fail([&](QProgressDialog&) {
-      QEvent event(QEvent::User);
-      QCoreApplication::sendEvent(&failing, &event);
-    });
+    test::FaultyFile held(QFile::encodeName(file.pathOf("other.txt")).toStdString(), test::FaultyFile::HeldAtRead{1});
     pressCtrlO(window);
-    QVERIFY(fail.answered());
+    QTRY_VERIFY(loadIndicator(window) != nullptr);
+    FailingObject failing;
+    QEvent event(QEvent::User);
+    QCoreApplication::sendEvent(&failing, &event);
     QCOMPARE(told, QStringLiteral("Painting failed."));
     QCOMPARE(clicks, 1);
-    QCOMPARE(resultLines(window), linesOf(kOtherSpells));
+    test::FaultyFile::letReadOn();
+    QTRY_COMPARE(resultLines(window), linesOf(kOtherSpells));
   }
 
-  // While a list loads, the window is whole and takes no input: only the progress window does.
-  void whileAListLoadsOnlyTheProgressWindowTakesInput() {
-    const SpellFile file;
-    writeFile(file.pathOf("other.txt"), kOtherSpells);
-    ScriptedOpenFileDialog dialog(file.path());
-    RecordingErrorBox errorBox;
-    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&window));
-    dialog.answerFromNowOn(file.pathOf("other.txt"));
-    QStringList linesWhileLoading;
-    const WhenProgressShows tryTheWindow([&](QProgressDialog&) {
-      QTest::keyClicks(window.NameEdit, "fire");
-      QTest::mouseClick(window.Button1, Qt::LeftButton);
-      pressCtrlO(window);
-      dropFile(&window, file.path());
-      linesWhileLoading = resultLines(window);
-    });
-    pressCtrlO(window);
-    QVERIFY(tryTheWindow.answered());
-    QCOMPARE(linesWhileLoading, linesOf(kSpells));
-    QCOMPARE(dialog.asked.size(), std::size_t{2});
-    QVERIFY(window.NameEdit->text().isEmpty());
-    QCOMPARE(window.Statuspanel->text(), QStringLiteral("Statuspanel"));
-    QCOMPARE(resultLines(window), linesOf(kOtherSpells));
+  // While a list loads beside the window, the window takes input as usual and searches the list
+  // it shows; the dialog asked again replaces the load with its choice.
+  void whileAListLoadsTheWindowTakesInputAsUsual() {
+    BesideTheWindow started;
+    QVERIFY(started.openTheOtherListHeld());
+    QTest::keyClicks(started.window.NameEdit, "fire");
+    QTest::mouseClick(started.window.Button1, Qt::LeftButton);
+    QCOMPARE(resultLines(started.window), (QStringList{"Fireball,12,ElFi Co", "Wildfire,30,ElFi Pm"}));
+    QCOMPARE(started.window.Statuspanel->text(), QStringLiteral("There were 2 hits"));
+
+    writeFile(started.file.pathOf("third.txt"), "Third Fire,1,ElFi\n");
+    started.dialog.answerFromNowOn(started.file.pathOf("third.txt"));
+    pressCtrlO(started.window);
+    QCOMPARE(started.dialog.asked.size(), std::size_t{3});
+    QTRY_COMPARE(resultLines(started.window), QStringList{"Third Fire,1,ElFi"});
+    QCOMPARE(started.window.NameEdit->text(), QStringLiteral("fire"));
+    // The list is shown as after the first load: every line, and the status line's first caption.
+    QCOMPARE(started.window.Statuspanel->text(), QStringLiteral("Statuspanel"));
+    test::FaultyFile::letReadOn();
+    QTest::qWait(200);
+    QCOMPARE(resultLines(started.window), QStringList{"Third Fire,1,ElFi"});
+    QVERIFY(started.errorBox.shown.empty());
   }
 };
 

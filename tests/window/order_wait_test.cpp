@@ -1,8 +1,6 @@
 // A search that waits for its order, worked out on worker threads after a load, shows that it
 // waits, and a close meanwhile ends it at once.
 
-#include <sched.h>
-
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -62,12 +60,7 @@ class OrderWaitTest : public QObject {
 
  private slots:
   // As under `taskset -c 0`: the orders' threads share one core.
-  void initTestCase() {
-    cpu_set_t one;
-    CPU_ZERO(&one);
-    CPU_SET(sched_getcpu(), &one);
-    QVERIFY(sched_setaffinity(0, sizeof one, &one) == 0);
-  }
+  void initTestCase() { QVERIFY(keepToOneCore()); }
 
   void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt_data() {
     QTest::addColumn<bool>("closed");

@@ -1,5 +1,7 @@
 #include "window_fixture.h"
 
+#include <sched.h>
+
 #include <QFile>
 #include <QTest>
 
@@ -23,6 +25,13 @@ QStringList resultLines(const TSpellfm& window) {
 
 void clickCaption(QAbstractButton* button) {
   QTest::mouseClick(button, Qt::LeftButton, {}, QPoint(button->width() / 3, button->height() / 2));
+}
+
+bool keepToOneCore() {
+  cpu_set_t one;
+  CPU_ZERO(&one);
+  CPU_SET(sched_getcpu(), &one);
+  return sched_setaffinity(0, sizeof one, &one) == 0;
 }
 
 SpellFile::SpellFile(const QByteArray& spells) : path_(folder_.filePath(QStringLiteral("spells.txt"))) {

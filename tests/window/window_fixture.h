@@ -41,6 +41,10 @@ QStringList resultLines(const TSpellfm& window);
 // A click on the caption of a check box or radio button, away from its indicator.
 void clickCaption(QAbstractButton* button);
 
+// Keeps the test and every thread it starts to the core it runs on now, as under `taskset -c`;
+// false where that cannot be done.
+bool keepToOneCore();
+
 // A spell file in a folder of its own, removed with it.
 class SpellFile {
  public:
