@@ -121,9 +121,11 @@ QString AtspiSession::start(QProcess& process, const QString& program, const QSt
   return startHelper(process, program, arguments);
 }
 
-AccessibleRef AtspiSession::startProgram(const QString& program, const QStringList& arguments) {
+AccessibleRef AtspiSession::startProgram(const QString& program, const QStringList& arguments,
+                                         const QStringList& variables) {
   const std::vector<AccessibleRef> before = children({kRegistry, kRootPath});
   QProcessEnvironment environment = environment_;
+  for (const QString& variable : variables) environment.insert(variable.section(u'=', 0, 0), variable.section(u'=', 1));
   environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
   environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
   program_.setProcessEnvironment(environment);
@@ -164,6 +166,18 @@ QVariant AtspiSession::property(const AccessibleRef& object, const QString& inte
   const QDBusMessage reply =
       call(object, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"), {interface, name});
   return reply.arguments().value(0).value<QDBusVariant>().variant();
+}
+
+QRect AtspiSession::extents(const AccessibleRef& object) const {
+  constexpr uint kScreen = 0;  // ATSPI_COORD_TYPE_SCREEN
+  const QDBusMessage reply =
+      call(object, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {kScreen});
+  int x = 0, y = 0, width = 0, height = 0;
+  const auto rect = reply.arguments().value(0).value<QDBusArgument>();
+  rect.beginStructure();
+  rect >> x >> y >> width >> height;
+  rect.endStructure();
+  return {x, y, width, height};
 }
 
 QString AtspiSession::roleName(const AccessibleRef& object) const {

@@ -4,6 +4,7 @@
 #include <QDBusMessage>
 #include <QObject>
 #include <QProcess>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -47,9 +48,10 @@ class AtspiSession : public QObject {
   // The environment of the desktop's programs: its display, buses and runtime folder.
   const QProcessEnvironment& environment() const { return environment_; }
 
-  // Starts `program` with `arguments` on this desktop, as a program a screen reader reads, and
-  // waits until it is in the accessibility tree; returns its root (empty service: it did not come).
-  AccessibleRef startProgram(const QString& program, const QStringList& arguments);
+  // Starts `program` with `arguments` on this desktop, as a program a screen reader reads, with
+  // `variables` ("NAME=value") added to its environment, and waits until it is in the
+  // accessibility tree; returns its root (empty service: it did not come).
+  AccessibleRef startProgram(const QString& program, const QStringList& arguments, const QStringList& variables = {});
   void stopProgram();
 
   // Calls `method` of `interface` on `object`; an error reply fails the test's expectations.
@@ -60,6 +62,8 @@ class AtspiSession : public QObject {
             const QVariantList& arguments) const;
   QVariant property(const AccessibleRef& object, const QString& interface, const QString& name) const;
 
+  // Where the object is on the screen.
+  QRect extents(const AccessibleRef& object) const;
   QString roleName(const AccessibleRef& object) const;
   QString name(const AccessibleRef& object) const;
   std::vector<AccessibleRef> children(const AccessibleRef& object) const;

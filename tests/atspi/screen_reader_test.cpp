@@ -1,6 +1,8 @@
 #include <QDBusArgument>
 #include <QDBusMessage>
 #include <QDBusMetaType>
+#include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -8,6 +10,9 @@
 
 #include "atspi_session.h"
 #include "child_process.h"
+#include "helper_process.h"
+#include "pointer_steps.h"
+#include "x_windows.h"
 
 using quorvane::test::AccessibleRef;
 using quorvane::test::AtspiSession;
@@ -26,14 +31,50 @@ class ScreenReaderTest : public QObject {
   QTemporaryDir folder_;
   AccessibleRef root_;
 
-  // Starts the program on `spells`; false (the test failed) when it did not come.
-  bool startOn(const QByteArray& spells) {
+  // Starts the program on `spells`, with `variables` in its environment; false (the test failed)
+  // when it did not come.
+  bool startOn(const QByteArray& spells, const QStringList& variables = {}) {
     const QString path = folder_.filePath(QStringLiteral("spells.txt"));
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(spells) != spells.size()) return false;
     file.close();
-    root_ = session_->startProgram(QStringLiteral(QUORVANE_PROGRAM), {path});
+    root_ = session_->startProgram(QStringLiteral(QUORVANE_PROGRAM), {path}, variables);
     return !root_.service.isEmpty();
+  }
+
+  // The program on kManyLines lines of 19 characters, "Spell 1000000,10,Fi" the first, for fetches
+  // under an address-space limit, once it has counted their characters. What a fetch needs is then
+  // taken anew from the system, where the limit counts it: every block of 128 KiB or more is mapped
+  // for itself and handed back once freed, and every thread shares the one heap. Else the C library
+  // keeps room, in the heap grown before or in a thread's heap of its own, that is in the address
+  // space already, where a limit set above it stops nothing.
+  static constexpr int kManyLines = 1500000;
+  static constexpr int kManyLinesCharacters = kManyLines * 20 - 1;
+  bool startOnManyLines() {
+    QByteArray spells;
+    for (int line = 0; line < kManyLines; ++line) {
+      spells += "Spell " + QByteArray::number(1000000 + line) + ",10,Fi\n";
+    }
+    if (!startOn(spells,
+                 {QStringLiteral("GLIBC_TUNABLES=glibc.malloc.arena_max=1:glibc.malloc.mmap_threshold=131072")})) {
+      return false;
+    }
+    return QTest::qWaitFor([&] {
+      return session_->property(results(), kText, QStringLiteral("CharacterCount")).toInt() == kManyLinesCharacters;
+    });
+  }
+  bool toldOfNoMemory() {
+    return session_->find(root_, QStringLiteral("label"), QStringLiteral("There is not enough memory to finish this."))
+        .has_value();
+  }
+
+  // The middle of the character at `offset` on the screen.
+  QPoint pointOn(const AccessibleRef& object, int offset) {
+    constexpr uint kScreen = 0;  // ATSPI_COORD_TYPE_SCREEN
+    const QVariantList extents =
+        session_->call(object, kText, QStringLiteral("GetCharacterExtents"), {offset, kScreen}).arguments();
+    return QRect(extents.value(0).toInt(), extents.value(1).toInt(), extents.value(2).toInt(), extents.value(3).toInt())
+        .center();
   }
 
   AccessibleRef object(const QString& roleName, const QString& name = {}) {
@@ -222,7 +263,6 @@ class ScreenReaderTest : public QObject {
       QSKIP("xdotool is not installed (scripts/install-deps installs it)");
     }
     QTest::qWait(1000);
-    for (const TextChange& e : changesOf(view, 0)) qDebug() << "K" << e.kind << e.start << e.length << e.text.left(40);
     const QString pasted = QStringLiteral("Pasted spell,10,Fi\n").repeated(20000);
     session_->call(view, QStringLiteral("org.a11y.atspi.EditableText"), QStringLiteral("InsertText"),
                    {0, pasted, int(pasted.size())});
@@ -311,15 +351,9 @@ class ScreenReaderTest : public QObject {
     QTRY_VERIFY((label = session_->find(root_, QStringLiteral("label"), message)));
     const std::optional<AccessibleRef> box = session_->find(root_, QStringLiteral("alert message"));
     QVERIFY(box);
-    const QDBusMessage extents =
-        session_->call(*box, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GetExtents"), {uint(0)});
-    int x = 0, y = 0, width = 0, height = 0;
-    const auto rect = extents.arguments().value(0).value<QDBusArgument>();
-    rect.beginStructure();
-    rect >> x >> y >> width >> height;
-    rect.endStructure();
-    QVERIFY2(height > 0 && y >= 0 && y + height <= 1024,
-             qPrintable(QStringLiteral("%1 high at %2").arg(height).arg(y)));
+    const QRect extents = session_->extents(*box);
+    QVERIFY2(extents.height() > 0 && extents.y() >= 0 && extents.bottom() < 1024,
+             qPrintable(QStringLiteral("%1 high at %2").arg(extents.height()).arg(extents.y())));
     if (!session_->pressKeys({QStringLiteral("ctrl+c")}))
       QSKIP("xdotool is not installed (scripts/install-deps installs it)");
     const std::optional<QString> copied = session_->clipboard();
@@ -334,13 +368,9 @@ class ScreenReaderTest : public QObject {
     if (QStandardPaths::findExecutable(QStringLiteral("xsel")).isEmpty()) {
       QSKIP("xsel is not installed (scripts/install-deps installs it)");
     }
-    const int lines = 1500000;
-    QByteArray spells;
-    for (int line = 0; line < lines; ++line) spells += "Spell " + QByteArray::number(1000000 + line) + ",10,Fi\n";
-    QVERIFY(startOn(spells));
+    QVERIFY(startOnManyLines());
     const AccessibleRef view = results();
-    const int count = lines * 20 - 1;
-    QTRY_COMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), count);
+    const int count = kManyLinesCharacters;
     session_->call(view, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
     session_->call(view, kText, QStringLiteral("SetSelection"), {0, 0, count});
     if (!session_->pressKeys({QStringLiteral("ctrl+c")}))
@@ -354,10 +384,72 @@ class ScreenReaderTest : public QObject {
     QCOMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), count);
     QCOMPARE(text(view, 0, 13), QStringLiteral("Spell 1000000"));
     // The user is told, and what is selected next is given.
-    QTRY_VERIFY(
-        session_->find(root_, QStringLiteral("label"), QStringLiteral("There is not enough memory to finish this.")));
+    QTRY_VERIFY(toldOfNoMemory());
     session_->call(view, kText, QStringLiteral("SetSelection"), {0, 0, 19});
     QTRY_COMPARE(session_->primarySelection().value_or(QString()), QStringLiteral("Spell 1000000,10,Fi"));
+  }
+
+  // Text dragged into another program that does not fit in the memory left when that program asks
+  // for it goes to no one: the program goes on and says so, and the next drag gives its text.
+  void aDropWithoutMemoryForItsTextLeavesTheProgramOn() {
+    if (!quorvane::test::kAddressSpaceCanBeLimited) QSKIP(quorvane::test::kNoAddressSpaceLimit);
+    if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) {
+      QSKIP("xdotool is not installed (scripts/install-deps installs it)");
+    }
+    QVERIFY(startOnManyLines());
+    if (!session_->limitAddressSpace(qint64{1} << 30)) QSKIP("prlimit cannot limit the program's address space");
+    const AccessibleRef view = results();
+    const QRect window = session_->extents(session_->children(root_).front());
+    QProcess target;
+    target.setProcessEnvironment(session_->environment());
+    // A drag a failure stopped leaves no button held for the tests after.
+    const auto ended = qScopeGuard([&] {
+      if (QTest::currentTestFailed()) {
+        quorvane::test::playPointerSteps({QStringLiteral("mouseup 1"), QStringLiteral("keyup ctrl")},
+                                         session_->environment());
+      }
+      quorvane::test::endHelper(target);
+    });
+    const QPoint targetCorner = window.topRight() + QPoint(20, 20);
+    QCOMPARE(quorvane::test::startHelper(target, QStringLiteral(DROP_TARGET),
+                                         {QString::number(targetCorner.x()), QString::number(targetCorner.y())}),
+             QString());
+    const quorvane::test::XWindows desktop(session_->environment().value(QStringLiteral("DISPLAY")));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.shownWindowTitled(QStringLiteral("Drop target")), quorvane::test::kHelperStartMs);
+    const QPoint into = targetCorner + QPoint(100, 100);
+    const QPoint across = (window.center() + into) / 2;
+    const auto moveTo = [](const QPoint& to) { return QStringLiteral("mousemove %1 %2").arg(to.x()).arg(to.y()); };
+    // Pressed on a selected character, and moved far enough to begin a drag.
+    const auto pressOn = [&](int offset) {
+      const QPoint on = pointOn(view, offset);
+      return QStringList{moveTo(on), QStringLiteral("mousedown 1"), moveTo(on + QPoint(20, 0))};
+    };
+    const auto play = [&](const QStringList& steps) {
+      return quorvane::test::playPointerSteps(steps, session_->environment());
+    };
+
+    // Every line, pressed where the last ones show, and once the drag has begun (the program owns
+    // its selection once it holds the text), dropped as a copy, Ctrl held, under the limit.
+    session_->call(view, kText, QStringLiteral("SetSelection"), {0, 0, kManyLinesCharacters});
+    QVERIFY(play(pressOn(kManyLinesCharacters - 10)));
+    QTRY_VERIFY_WITH_TIMEOUT(desktop.selectionOwned("XdndSelection"), quorvane::test::kHelperStartMs);
+    QVERIFY(session_->limitAddressSpace(qint64{4} << 20));
+    QVERIFY(play({moveTo(across), moveTo(into), QStringLiteral("keydown ctrl"), moveTo(into + QPoint(2, 0)),
+                  QStringLiteral("mouseup 1"), QStringLiteral("keyup ctrl")}));
+    QCOMPARE(quorvane::test::readLineOf(target), QStringLiteral("dropped"));
+    QVERIFY(session_->limitAddressSpace(qint64{1} << 30));
+    QCOMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), kManyLinesCharacters);
+    QTRY_VERIFY(toldOfNoMemory());
+
+    // Once the box is closed, a line dragged out moves.
+    const std::optional<AccessibleRef> ok = session_->find(root_, QStringLiteral("push button"), QStringLiteral("OK"));
+    QVERIFY(ok);
+    session_->call(*ok, QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
+    QTRY_VERIFY(!toldOfNoMemory());
+    session_->call(view, kText, QStringLiteral("SetSelection"), {0, 0, 19});
+    QVERIFY(play(pressOn(5) + QStringList{moveTo(across), moveTo(into), QStringLiteral("mouseup 1")}));
+    QCOMPARE(quorvane::test::readLineOf(target), QStringLiteral("dropped Spell 1000000,10,Fi"));
+    QTRY_COMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), kManyLinesCharacters - 19);
   }
 };
 

@@ -81,6 +81,12 @@ bool XWindows::askToClose(Window window) const {
   return !error;
 }
 
+bool XWindows::selectionOwned(const char* selection) const {
+  const auto owner =
+      own(xcb_get_selection_owner_reply(connection_, xcb_get_selection_owner(connection_, atom(selection)), nullptr));
+  return owner && owner->owner != XCB_WINDOW_NONE;
+}
+
 QRect XWindows::area(Window window) const {
   const auto geometry = own(xcb_get_geometry_reply(connection_, xcb_get_geometry(connection_, window), nullptr));
   return geometry ? QRect(0, 0, geometry->width, geometry->height) : QRect();

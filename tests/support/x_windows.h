@@ -32,6 +32,8 @@ class XWindows {
   bool focus(Window window) const;
   // Sends the window WM_DELETE_WINDOW, the message a window manager sends for its close button.
   bool askToClose(Window window) const;
+  // Whether some window owns the selection named `selection` ("XdndSelection", "PRIMARY").
+  bool selectionOwned(const char* selection) const;
   // The window's size in pixels, empty when it is gone.
   QRect area(Window window) const;
   // The pixels of `part` of the window as the server holds them; empty when it is gone.

@@ -6,11 +6,11 @@
 #include <QApplication>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "pointer_steps.h"
 #include "session_bus.h"
 #include "ui/results_view/results_view.h"
 #include "x_server.h"
@@ -159,29 +159,12 @@ class DragTest : public QObject {
     return window_.mapToGlobal(QPoint(kEditorSize.width() * 3 / 2 + 20, kEditorSize.height() * 3 / 2 + 20));
   }
 
-  // Plays the steps through xdotool, a pause after each so that the toolkit takes every motion
-  // apart, and waits for them all while the window goes on (the drag runs in it).
+  // Plays the steps and waits for them all while the window goes on (the drag runs in it).
   static void pointer(const QStringList& steps) {
-    QStringList arguments;
-    for (const QString& step : steps) arguments << step.split(u' ') << QStringLiteral("sleep") << QStringLiteral("0.2");
-    if (!xdotool(arguments)) {
-      // What its steps pressed is let go, so that the next case does not start with it held.
+    if (!quorvane::test::playPointerSteps(steps, QProcessEnvironment::systemEnvironment())) {
       qWarning("xdotool did not play every step");
-      xdotool({QStringLiteral("mouseup"), QStringLiteral("1"), QStringLiteral("keyup"), QStringLiteral("ctrl")});
     }
     QTest::qWait(100);
-  }
-
-  // Whether xdotool played every step in time.
-  static bool xdotool(const QStringList& arguments) {
-    QProcess tool;
-    tool.start(QStringLiteral("xdotool"), arguments);
-    if (QTest::qWaitFor([&] { return tool.state() == QProcess::NotRunning; }, 30000)) {
-      return tool.exitStatus() == QProcess::NormalExit && tool.exitCode() == 0;
-    }
-    tool.kill();
-    tool.waitForFinished();
-    return false;
   }
 
   QString noDesktop_;
