@@ -55,7 +55,15 @@ void Application::showFailuresIn(ui::ErrorBox* errorBox) {
 
 bool Application::notify(QObject* receiver, QEvent* event) {
   bool delivered = false;
-  runTellingFailure(*errorBox_, [&] { delivered = QApplication::notify(receiver, event); });
+  const auto deliver = [&] { delivered = QApplication::notify(receiver, event); };
+  // A queued call may have a caller waiting for its end: a screen reader's question over the bus is
+  // answered, or refused, only once its event is over. Its failure is told after it, so that the
+  // caller is not kept waiting while the box shows.
+  if (event->type() == QEvent::MetaCall) {
+    ui::FailureGuard::run(deliver);
+  } else {
+    runTellingFailure(*errorBox_, deliver);
+  }
   return delivered;
 }
 

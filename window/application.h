@@ -9,7 +9,8 @@ namespace quorvane {
 
 // The program's application object. Every event is delivered under one guard: a failure that
 // escapes its receiver (running out of memory while a widget lays itself out, say) is shown in
-// an error box, the event goes no further, and the program goes on with the next one.
+// an error box (once the event is over, for a queued call), the event goes no further, and the
+// program goes on with the next one.
 class Application : public QApplication {
   Q_OBJECT
 

@@ -451,6 +451,30 @@ class ScreenReaderTest : public QObject {
     QCOMPARE(quorvane::test::readLineOf(target), QStringLiteral("dropped Spell 1000000,10,Fi"));
     QTRY_COMPARE(session_->property(view, kText, QStringLiteral("CharacterCount")).toInt(), kManyLinesCharacters - 19);
   }
+
+  // A screen reader's question whose answer does not fit in the memory left is answered with no
+  // text, and the program goes on answering. Whatever runs out of memory, the making of the answer
+  // or its sending, the screen reader gets its answer, or a refusal, at once: it is not kept waiting
+  // while the user is told.
+  void aQuestionWithoutMemoryForItsAnswerIsAnsweredAtOnce() {
+    if (!quorvane::test::kAddressSpaceCanBeLimited) QSKIP(quorvane::test::kNoAddressSpaceLimit);
+    QVERIFY(startOnManyLines());
+    const AccessibleRef view = results();
+    // From room for most of what answering with a million characters takes down to room for none
+    // of their text.
+    QDBusMessage answer;
+    for (qint64 room = qint64{12} << 20; room >= qint64{1} << 20; room -= qint64{512} << 10) {
+      if (!session_->limitAddressSpace(room)) QSKIP("prlimit cannot limit the program's address space");
+      answer = session_->call(view, kText, QStringLiteral("GetText"), {0, -1});
+      QVERIFY(session_->limitAddressSpace(qint64{1} << 30));
+      QVERIFY2(answer.errorName() != QStringLiteral("org.freedesktop.DBus.Error.NoReply"),
+               qPrintable(QStringLiteral("no answer with %1 bytes left").arg(room)));
+      QCOMPARE(text(view, kManyLinesCharacters - 19, kManyLinesCharacters), QStringLiteral("Spell 2499999,10,Fi"));
+    }
+    QCOMPARE(answer.type(), QDBusMessage::ReplyMessage);
+    QCOMPARE(answer.arguments().value(0).toString(), QString());
+    QTRY_VERIFY(toldOfNoMemory());
+  }
 };
 
 }  // namespace

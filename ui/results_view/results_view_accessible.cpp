@@ -5,6 +5,7 @@
 #include <QTextBoundaryFinder>
 
 #include "ui/accessible_factory.h"
+#include "ui/failure_guard.h"
 #include "ui/results_view/results_view.h"
 
 namespace quorvane::ui {
@@ -34,6 +35,18 @@ QString fontAttributes(const QFont& font) {
                 : font.style() == QFont::StyleOblique ? QStringLiteral("font-style:oblique;")
                                                       : QStringLiteral("font-style:normal;");
   return attributes + QStringLiteral("text-position:baseline;text-align:left;");
+}
+
+// A screen reader's question is answered inside the toolkit's bridge to the bus, which is built
+// without exceptions: a failure passing through it would skip what the bridge has to undo and keep
+// the screen reader waiting for its answer while the failure is told. It ends here instead: the
+// screen reader is answered at once, with no text, 0 or nothing done (a unit's ends -1, as for a
+// place outside the text), and the user is told after.
+template <typename Work>
+auto answered(Work&& work) {
+  decltype(work()) answer{};
+  FailureGuard::run([&] { answer = work(); });
+  return answer;
 }
 
 // Offsets count characters of the whole text, a line break counting one; every question is
@@ -66,78 +79,98 @@ class ResultsViewAccessible : public QAccessibleWidget,
     const TextPosition anchor = control().anchorPosition();
     const TextPosition caret = control().textCursorPosition();
     const auto [from, to] = std::minmax(anchor, caret);
-    *startOffset = offsetOf(from);
-    *endOffset = offsetOf(to);
+    const auto [start, end] = answered([&] { return std::pair(offsetOf(from), offsetOf(to)); });
+    *startOffset = start;
+    *endOffset = end;
   }
   int selectionCount() const override { return control().hasSelection() ? 1 : 0; }
   void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
   void removeSelection(int selectionIndex) override {
-    if (selectionIndex == 0) control().setTextCursorPosition(control().textCursorPosition());
+    if (selectionIndex == 0) {
+      FailureGuard::run([&] { control().setTextCursorPosition(control().textCursorPosition()); });
+    }
   }
   void setSelection(int selectionIndex, int startOffset, int endOffset) override {
-    if (selectionIndex == 0) control().setSelection(positionAt(startOffset), positionAt(endOffset));
+    if (selectionIndex != 0) return;
+    FailureGuard::run([&] { control().setSelection(positionAt(startOffset), positionAt(endOffset)); });
   }
-  int cursorPosition() const override { return offsetOf(control().textCursorPosition()); }
-  void setCursorPosition(int position) override { control().setTextCursorPosition(positionAt(position)); }
+  int cursorPosition() const override {
+    return answered([&] { return offsetOf(control().textCursorPosition()); });
+  }
+  void setCursorPosition(int position) override {
+    FailureGuard::run([&] { control().setTextCursorPosition(positionAt(position)); });
+  }
   QString text(QAccessible::Text t) const override { return QAccessibleWidget::text(t); }
   QString text(int startOffset, int endOffset) const override {
     if (endOffset <= startOffset) return {};
     const qsizetype end = std::min<qsizetype>(endOffset, startOffset + kMaxAnswerLength);
-    return control().lines().text(positionAt(startOffset), control().lines().positionAt(end));
+    return answered([&] { return control().lines().text(positionAt(startOffset), control().lines().positionAt(end)); });
   }
-  int characterCount() const override { return clampedInt(control().lines().characterCount()); }
+  int characterCount() const override {
+    return answered([&] { return clampedInt(control().lines().characterCount()); });
+  }
 
   QString textAtOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                        int* endOffset) const override {
-    return unitText(unitAt(offset, boundary), startOffset, endOffset);
+    return unitText(startOffset, endOffset, [&] { return unitAt(offset, boundary); });
   }
   QString textBeforeOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                            int* endOffset) const override {
-    const Unit at = unitAt(offset, boundary);
-    if (at.start == TextPosition{}) return unitText({at.start, at.start}, startOffset, endOffset);
-    return unitText(unitAt(offsetOf(at.start) - 1, boundary), startOffset, endOffset);
+    return unitText(startOffset, endOffset, [&] {
+      const Unit at = unitAt(offset, boundary);
+      return at.start == TextPosition{} ? Unit{at.start, at.start} : unitAt(offsetOf(at.start) - 1, boundary);
+    });
   }
   QString textAfterOffset(int offset, QAccessible::TextBoundaryType boundary, int* startOffset,
                           int* endOffset) const override {
-    const Unit at = unitAt(offset, boundary);
-    if (at.end == control().lines().end()) {
-      return unitText({at.end, at.end}, startOffset, endOffset);
-    }
-    return unitText(unitAt(offsetOf(at.end), boundary), startOffset, endOffset);
+    return unitText(startOffset, endOffset, [&] {
+      const Unit at = unitAt(offset, boundary);
+      return at.end == control().lines().end() ? Unit{at.end, at.end} : unitAt(offsetOf(at.end), boundary);
+    });
   }
 
   QRect characterRect(int offset) const override {
-    const QRect rect = control().layout().characterRect(positionAt(offset));
-    if (rect.isEmpty()) return {};
-    return {view()->viewport()->mapToGlobal(rect.topLeft()), rect.size()};
+    return answered([&] {
+      const QRect rect = control().layout().characterRect(positionAt(offset));
+      if (rect.isEmpty()) return QRect();
+      return QRect(view()->viewport()->mapToGlobal(rect.topLeft()), rect.size());
+    });
   }
   int offsetAtPoint(const QPoint& point) const override {
     const QPoint inside = view()->viewport()->mapFromGlobal(point);
     if (!view()->viewport()->rect().contains(inside)) return -1;
-    return offsetOf(control().layout().positionAtPoint(inside));
+    int offset = -1;
+    FailureGuard::run([&] { offset = offsetOf(control().layout().positionAtPoint(inside)); });
+    return offset;
   }
   void scrollToSubstring(int startIndex, int endIndex) override {
-    control().ensureVisible(positionAt(endIndex));
-    control().ensureVisible(positionAt(startIndex));
+    FailureGuard::run([&] {
+      control().ensureVisible(positionAt(endIndex));
+      control().ensureVisible(positionAt(startIndex));
+    });
   }
   // One run a line's characters, and one its line break, all in the view's font, as a plain
   // text edit tells them.
   QString attributes(int offset, int* startOffset, int* endOffset) const override {
-    const TextPosition at = positionAt(offset);
-    const qsizetype length = control().lines().lineLength(at.line);
-    const qsizetype lineStart = control().lines().offsetOf({at.line, 0});
-    // At the text's end, the last line's run.
-    const bool onBreak = at.column == length && (length == 0 || at != control().lines().end());
-    *startOffset = clampedInt(onBreak ? lineStart + length : lineStart);
-    *endOffset = clampedInt(lineStart + length + (onBreak ? 1 : 0));
-    return fontAttributes(view()->font());
+    *startOffset = *endOffset = -1;
+    return answered([&] {
+      const TextPosition at = positionAt(offset);
+      const qsizetype length = control().lines().lineLength(at.line);
+      const qsizetype lineStart = control().lines().offsetOf({at.line, 0});
+      // At the text's end, the last line's run.
+      const bool onBreak = at.column == length && (length == 0 || at != control().lines().end());
+      const QString attributes = fontAttributes(view()->font());
+      *startOffset = clampedInt(onBreak ? lineStart + length : lineStart);
+      *endOffset = clampedInt(lineStart + length + (onBreak ? 1 : 0));
+      return attributes;
+    });
   }
 
   // The editable text interface.
   void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
   void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
   void replaceText(int startOffset, int endOffset, const QString& text) override {
-    control().replaceText(positionAt(startOffset), positionAt(endOffset), text);
+    FailureGuard::run([&] { control().replaceText(positionAt(startOffset), positionAt(endOffset), text); });
   }
 
  private:
@@ -151,15 +184,22 @@ class ResultsViewAccessible : public QAccessibleWidget,
   int offsetOf(TextPosition position) const { return clampedInt(control().lines().offsetOf(position)); }
   TextPosition positionAt(int offset) const { return control().lines().positionAt(offset); }
 
-  // A unit longer than an answer may be is told as far as it may.
-  QString unitText(Unit unit, int* startOffset, int* endOffset) const {
-    const qsizetype start = control().lines().offsetOf(unit.start);
-    if (control().lines().offsetOf(unit.end) - start > kMaxAnswerLength) {
-      unit.end = control().lines().positionAt(start + kMaxAnswerLength);
-    }
-    *startOffset = offsetOf(unit.start);
-    *endOffset = offsetOf(unit.end);
-    return control().lines().text(unit.start, unit.end);
+  // The unit `find` finds, its ends and its text; a unit longer than an answer may be is told as
+  // far as it may.
+  template <typename Find>
+  QString unitText(int* startOffset, int* endOffset, Find&& find) const {
+    *startOffset = *endOffset = -1;
+    return answered([&] {
+      Unit unit = find();
+      const qsizetype start = control().lines().offsetOf(unit.start);
+      if (control().lines().offsetOf(unit.end) - start > kMaxAnswerLength) {
+        unit.end = control().lines().positionAt(start + kMaxAnswerLength);
+      }
+      QString text = control().lines().text(unit.start, unit.end);
+      *startOffset = offsetOf(unit.start);
+      *endOffset = offsetOf(unit.end);
+      return text;
+    });
   }
 
   // The sentence that holds a place: sentences end inside a line or at its end.
