@@ -120,13 +120,15 @@ void BM_Load(benchmark::State& state) {
 }
 BENCHMARK(BM_Load)->Apply(fileSizes)->Arg(kTenMillion);
 
-// Times searches for `criteria`, each after an untimed one for `before`. As in the window, the
-// hits shown are let go only once the next search has found its own.
+// Times searches for `criteria`, each after an untimed one for `before`, worked out afresh rather
+// than remembered. As in the window, the hits shown are let go only once the next search has found
+// its own.
 void runSearches(benchmark::State& state, const SearchCriteria& criteria, const SearchCriteria& before) {
   Search& search = preparedSearch(state.range(0));
   HitLines shown = search.RunSearch(criteria);
   for (auto _ : state) {
     state.PauseTiming();
+    search.forgetSearches();
     shown = search.RunSearch(before);
     state.ResumeTiming();
     HitLines found = search.RunSearch(criteria);
@@ -222,6 +224,7 @@ void runSearchesBesideBusyThreads(benchmark::State& state, const SearchCriteria&
   constexpr std::size_t kRuns = 41;
   HitLines shown = search.RunSearch(criteria);
   const auto searchAfterBefore = [&] {
+    search.forgetSearches();
     shown = search.RunSearch(before);
     const auto start = std::chrono::steady_clock::now();
     HitLines found = search.RunSearch(criteria);

@@ -1,6 +1,7 @@
 #include "quorvane/flagged_lines.h"
 
 #include <algorithm>
+#include <bit>
 
 namespace quorvane {
 
@@ -32,6 +33,12 @@ void FlaggedLines::listed(const HitLines& hits) { listed_ = hits; }
 void FlaggedLines::clear() {
   rewrite();
   words_ = {};
+}
+
+std::size_t FlaggedLines::count() const {
+  std::size_t flagged = 0;
+  for (const std::uint64_t word : words_) flagged += static_cast<std::size_t>(std::popcount(word));
+  return flagged;
 }
 
 // Every word but the last is full, and the last holds a flag for each line left; the first word

@@ -49,7 +49,7 @@ std::uintmax_t addressSpaceLeft() {
 
 std::uintmax_t bytesToHold(std::uintmax_t fileBytes, std::uintmax_t lines) {
   return fileBytes * kBytesHeldPerFileByte + fileBytes / kRestBytesPerSpareByte + fileBytes / kTextBytesPerNamesByte +
-         lines * kBytesHeldPerLine + kBytesForFirstFill;
+         fileBytes / kFileBytesPerRememberedByte + lines * kBytesHeldPerLine + kBytesForFirstFill;
 }
 
 namespace {

@@ -22,15 +22,29 @@ template <typename Load>
 void Search::replaceLines(Load load) {
   flagged_.clear();
   flaggedNames_.clear();
+  remembered_.forgetAll();
   pointsSpan_.reset();
   orders_.reset();
   try {
     load();
   } catch (...) {
     orders_.emplace(spellLines_, collation_, threads_);
+    rememberSearchesOfTheseLines();
     throw;
   }
   orders_.emplace(spellLines_, collation_, threads_);
+  rememberSearchesOfTheseLines();
+}
+
+// The searches remembered take at most a share of the lines' text, and never less than a mebibyte.
+void Search::rememberSearchesOfTheseLines() {
+  constexpr std::size_t kLeastRemembered = std::size_t{1} << 20;
+  remembered_ = RememberedSearches(std::max(kLeastRemembered, spellLines_.text().size() / kFileBytesPerRememberedByte));
+}
+
+void Search::forgetSearches() {
+  flagged_.clear();
+  remembered_.forgetAll();
 }
 
 void Search::load(const std::string& path, const LoadProgress& progress) {
@@ -50,7 +64,7 @@ HitLines Search::listAllLines() const {
 std::size_t Search::memoryUsed() const {
   std::size_t names = 0;
   for (const FlaggedNames& part : flaggedNames_) names += part.bytesHeld();
-  return spellLines_.memoryUsed() + orders_->memoryUsed() + flagged_.bytesHeld() + names;
+  return spellLines_.memoryUsed() + orders_->memoryUsed() + flagged_.bytesHeld() + names + remembered_.bytesHeld();
 }
 
 namespace {
@@ -168,12 +182,24 @@ void Search::flagEveryLine() {
   if (const std::size_t rest = spellLines_.size() % 64; rest != 0) words.back() = (std::uint64_t{1} << rest) - 1;
 }
 
+HitLines Search::RunSearch(const SearchCriteria& criteria) { return *search(criteria, true); }
+
+std::optional<HitLines> Search::RunSearchWithoutWaiting(const SearchCriteria& criteria) {
+  return search(criteria, false);
+}
+
 // Tests the lines in file order, then lists the hits in the wanted order, each step split over
 // the search threads: the lines in stretches of file order, then the order in stretches of its own.
-HitLines Search::RunSearch(const SearchCriteria& criteria) {
+std::optional<HitLines> Search::search(const SearchCriteria& criteria, bool mayWait) {
   const Encoding encoding = spellLines_.encoding();
   FlaggedFor searched{lowercase(toFileText(criteria.name, encoding)), criteria.lowest, criteria.highest, {}};
   GetCategories(criteria, encoding, searched.wanted);
+  if (const FlaggedFor* const flagged = flagged_.flaggedFor(); flagged && *flagged == searched) {
+    if (std::optional<LineNumbers> listed = flagged_.listedIn(criteria.order))
+      return HitLines{std::move(*listed), criteria.order};
+  } else if (const RememberedSearches::Remembered* const remembered = remembered_.find(searched)) {
+    return searchAgain(*remembered, criteria.order, mayWait);
+  }
   const std::size_t parts = searchPieces();
   const std::vector<std::size_t> wordStarts = flagWordStarts();
   flaggedNames_.resize(parts);
@@ -202,23 +228,48 @@ HitLines Search::RunSearch(const SearchCriteria& criteria) {
     });
   }
   flagged_.seal(std::move(searched));
-  HitLines found = listFlagged(criteria.order, listedBefore);
-  flagged_.listed(found);
+  std::optional<HitLines> found = listFlagged(criteria.order, listedBefore, mayWait);
+  if (!found) return std::nullopt;
+  flagged_.listed(*found);
+  remembered_.remember(*flagged_.flaggedFor(), flagged_.words(), *found);
   return found;
 }
 
-HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore) {
-  const std::vector<std::uint32_t>& ordered = order(sortOrder);
-  if (flagged_.flagsEvery(spellLines_.size())) {
-    // Every line in the order: the hits are the order itself, shared rather than copied.
-    if (auto shared = orders_->share(sortOrder)) return {LineNumbers::sharing(std::move(shared)), sortOrder};
+// The flags are written anew, so that no names kept for the flags before are taken for theirs.
+std::optional<HitLines> Search::searchAgain(const RememberedSearches::Remembered& remembered, SortOrder order,
+                                            bool mayWait) {
+  const std::span<std::uint64_t> words = flagged_.rewrite(remembered.flags.size(), 0);
+  std::copy(remembered.flags.begin(), remembered.flags.end(), words.begin());
+  flagged_.seal(remembered.flaggedFor);
+  std::optional<HitLines> found =
+      remembered.hits.order == order ? remembered.hits : listFlagged(order, std::nullopt, mayWait);
+  if (found) flagged_.listed(*found);
+  return found;
+}
+
+// Hits no more than this share of the lines are ordered on their own while their order is worked out.
+constexpr std::size_t kLinesPerFewHits = 4;
+
+std::optional<HitLines> Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
+                                            bool mayWait) {
+  const bool everyLine = flagged_.flagsEvery(spellLines_.size());
+  if (!listedBefore && !orders_->isReady(sortOrder)) {
+    if (!everyLine) {
+      const std::size_t hits = flagged_.count();
+      if (hits <= spellLines_.size() / kLinesPerFewHits) return listFlaggedOnTheirOwn(sortOrder, hits);
+    }
+    if (!mayWait) return std::nullopt;
   }
-  const std::uint32_t* const candidates = listedBefore ? listedBefore->data() : ordered.data();
+  if (everyLine) {
+    // Every line in the order: the hits are the order itself, shared rather than copied.
+    if (auto shared = orders_->share(sortOrder)) return HitLines{LineNumbers::sharing(std::move(shared)), sortOrder};
+  }
+  const std::uint32_t* const candidates = listedBefore ? listedBefore->data() : order(sortOrder).data();
   const std::size_t parts = searchPieces();
   // Two passes over the candidates, a stretch a piece: the first looks up which are hits, from all
   // over the flags, and notes it in order beside the candidates, counting each stretch's hits; the
   // second reads the notes in order and writes the hits where those of the stretches before end.
-  const std::size_t candidateCount = listedBefore ? listedBefore->size() : ordered.size();
+  const std::size_t candidateCount = listedBefore ? listedBefore->size() : spellLines_.size();
   const std::vector<std::size_t> orderStarts = partStarts(candidateCount, parts, 64);
   std::vector<std::uint64_t> candidateIsHit((candidateCount + 63) / 64);
   std::vector<std::size_t> hitsBefore(parts + 1, 0);
@@ -250,6 +301,30 @@ HitLines Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumber
     }
   });
   return found;
+}
+
+// The flagged lines are listed in file order, a stretch of the flags' words a part, each part
+// writing where the hits of those before it end, then sorted by the keys the orders are sorted by.
+HitLines Search::listFlaggedOnTheirOwn(SortOrder sortOrder, std::size_t hits) {
+  const std::size_t parts = searchPieces();
+  const std::vector<std::size_t> wordStarts = flagWordStarts();
+  const std::span<const std::uint64_t> words = flagged_.words();
+  std::vector<std::size_t> hitsBefore(parts + 1, 0);
+  for (std::size_t part = 0; part < parts; ++part) {
+    hitsBefore[part + 1] = hitsBefore[part];
+    for (std::size_t word = wordStarts[part]; word < wordStarts[part + 1]; ++word)
+      hitsBefore[part + 1] += static_cast<std::size_t>(std::popcount(words[word]));
+  }
+  std::vector<std::uint32_t> inFileOrder(hits);
+  runParts(parts, hits, kPiecesListedAlone, [&](std::size_t part) {
+    std::uint32_t* out = inFileOrder.data() + hitsBefore[part];
+    for (std::size_t word = wordStarts[part]; word < wordStarts[part + 1]; ++word) {
+      for (std::uint64_t left = words[word]; left != 0; left &= left - 1)
+        *out++ = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
+    }
+  });
+  return {LineNumbers::holding(sortSomeLines(spellLines_, inFileOrder, sortOrder, collation_, searchWorkers_)),
+          sortOrder};
 }
 
 }  // namespace quorvane

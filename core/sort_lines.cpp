@@ -7,6 +7,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "quorvane/ascii_sort_keys.h"
@@ -75,6 +76,25 @@ struct LineAsItIs {
   std::string_view line() const { return text; }
 };
 
+// The lines being sorted: every line, or some of them, ascending.
+class SortedLines {
+ public:
+  SortedLines(std::size_t lineCount, const std::span<const std::uint32_t>* some)
+      : lineCount_(lineCount), some_(some ? std::optional(*some) : std::nullopt) {}
+
+  std::size_t size() const { return some_ ? some_->size() : lineCount_; }
+  std::uint32_t line(std::size_t k) const { return some_ ? (*some_)[k] : static_cast<std::uint32_t>(k); }
+  // The place among them of the first line at or after `line`.
+  std::size_t placeOf(std::size_t line) const {
+    if (!some_) return std::min(line, lineCount_);
+    return static_cast<std::size_t>(std::lower_bound(some_->begin(), some_->end(), line) - some_->begin());
+  }
+
+ private:
+  std::size_t lineCount_;
+  std::optional<std::span<const std::uint32_t>> some_;
+};
+
 // A line's place in an order while the lines are sorted. `head` holds 8 bytes of the line's sort
 // key, most significant first and zero past the key's end: at first its first bytes, behind its
 // group (the points value) in points order, then further and further bytes as the sort reads on.
@@ -104,11 +124,12 @@ class LineKeys {
 
   std::size_t pieces() const { return restsOfPieces_.size(); }
 
-  // Keys lines [first, end) into `keyed`, their first line at keyed[first]: the group and the
-  // first bytes of each key go into its head, the rest of a key not read from its line into the
-  // rests of `piece`.
-  void keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation, Looks& looks,
-                KeyedLine* keyed);
+  // Keys the lines of `piece` of the lines among `sorted`, the lines sorted, whose places in them
+  // are [first, end), into keyed[first, end): the group and the first bytes of each key go into its
+  // head, the rest of a key not read from its line into the rests of `piece`. `collation` is
+  // shared with the other workers.
+  void keyPiece(std::size_t piece, const SortedLines& sorted, std::size_t first, std::size_t end,
+                const Collation& collation, Looks& looks, KeyedLine* keyed);
 
   // Bytes [restRead, restRead + 8) of the key of `keyed` past its first head, zero past its end.
   std::uint64_t window(const KeyedLine& keyed, std::size_t restRead) const {
@@ -204,14 +225,18 @@ std::uint64_t LineKeys::bytesOf(const HitLine& hit, std::size_t from) const {
   return bytes;
 }
 
-void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, const Collation& collation, Looks& looks,
-                        KeyedLine* keyed) {
+void LineKeys::keyPiece(std::size_t piece, const SortedLines& sorted, std::size_t first, std::size_t end,
+                        const Collation& collation, Looks& looks, KeyedLine* keyed) {
   std::string& rests = restsOfPieces_[piece];
   std::string scratch;
   std::string key;
-  for (std::size_t i = first; i < end; ++i) {
+  // A collator of the piece's own, copied from `collation` only for a line whose key is not read
+  // from the line itself.
+  std::optional<Collation> own;
+  for (std::size_t k = first; k < end; ++k) {
     looks.count(kStepsPerLineKeyed);
-    const auto line = static_cast<std::uint32_t>(i);
+    const std::uint32_t line = sorted.line(k);
+    const std::size_t i = line;
     // The group's sign bit flipped, so that groups compare as unsigned numbers do.
     const std::uint64_t group =
         order_ == SortOrder::Points ? static_cast<std::uint16_t>(lines_.pointsValue(i)) ^ 0x8000u : 0;
@@ -220,18 +245,19 @@ void LineKeys::keyPiece(std::size_t piece, std::size_t first, std::size_t end, c
       // The key's first bytes, shifted past the group's place in the head.
       const std::uint64_t head = *firstBytes >> (8 * (kHeadBytes - keyBytesInHead_));
       const auto place = static_cast<std::uint32_t>(lines_.offset(i) - pieceStarts_[piece]);
-      keyed[i] = {(order_ == SortOrder::Points ? group << (8 * keyBytesInHead_) : 0) | head,
+      keyed[k] = {(order_ == SortOrder::Points ? group << (8 * keyBytesInHead_) : 0) | head,
                   kFromLine | place << kPlaceShift | static_cast<std::uint32_t>(text.size()), line};
       continue;
     }
     key.clear();
-    collation.appendSortKey(hitLine(lines_, line, order_, scratch), lines_.encoding(), key);
+    if (!own) own.emplace(collation);
+    own->appendSortKey(hitLine(lines_, line, order_, scratch), lines_.encoding(), key);
     std::uint64_t head = group;
     for (std::size_t k = 0; k < keyBytesInHead_; ++k) {
       head = head << 8 | (k < key.size() ? static_cast<unsigned char>(key[k]) : 0u);
     }
     // The lines of a piece are cut to 255 characters: their keys take far less than 2 GiB.
-    keyed[i] = {head, static_cast<std::uint32_t>(rests.size()), line};
+    keyed[k] = {head, static_cast<std::uint32_t>(rests.size()), line};
     // The rests grow by a share of what they hold at a time, not by doubling.
     const std::size_t inHead = std::min(key.size(), keyBytesInHead_);
     if (const std::size_t restBytes = key.size() - inHead + 1; rests.capacity() - rests.size() < restBytes)
@@ -405,18 +431,20 @@ std::vector<Stretch> splitIntoStretches(KeyedLine* first, KeyedLine* last, std::
 // The lines are keyed in pieces over the workers, each piece with a collator of its own; then
 // sorted by the bytes of their keys, most significant first: split into stretches by their first
 // bytes, and the stretches sorted over the workers, largest first.
-std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
-                                     std::size_t threads, const Abandonment& abandoned) {
-  const std::size_t count = lines.size();
+namespace {
+
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, const SortedLines& sortedLines, SortOrder order,
+                                     const Collation& collation, WorkerPool& workers, const Abandonment& abandoned) {
+  const std::size_t count = sortedLines.size();
   const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(count);
   LineKeys keys(lines, order, collation);
-  WorkerPool workers(std::max<std::size_t>(1, threads), "sort");
   std::atomic<bool> stopped{false};
   workers.run(keys.pieces(), [&](std::size_t piece) {
+    const std::size_t first = sortedLines.placeOf(piece * kLinesPerPiece);
+    const std::size_t end = sortedLines.placeOf((piece + 1) * kLinesPerPiece);
+    if (first == end) return;
     Looks looks(abandoned, SortStage::Keying, stopped);
-    const Collation own(collation);
-    const std::size_t first = piece * kLinesPerPiece;
-    keys.keyPiece(piece, first, std::min(count, first + kLinesPerPiece), own, looks, keyed.get());
+    keys.keyPiece(piece, sortedLines, first, end, collation, looks, keyed.get());
   });
 
   const std::vector<Stretch> stretches = splitIntoStretches(
@@ -440,6 +468,20 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
     }
   });
   return sorted;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
+                                     std::size_t threads, const Abandonment& abandoned) {
+  WorkerPool workers(std::max<std::size_t>(1, threads), "sort");
+  return sortLines(lines, SortedLines(lines.size(), nullptr), order, collation, workers, abandoned);
+}
+
+std::vector<std::uint32_t> sortSomeLines(const SpellLines& lines, std::span<const std::uint32_t> some, SortOrder order,
+                                         const Collation& collation, WorkerPool& workers) {
+  const Abandonment never = [](SortStage) { return false; };
+  return sortLines(lines, SortedLines(lines.size(), &some), order, collation, workers, never);
 }
 
 }  // namespace quorvane

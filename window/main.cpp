@@ -155,16 +155,19 @@ void TSpellfm::showSearch(const SearchCriteria& wanted) {
   if (!search_) return;
   const ui::BusyCursor busy;
   const QScopedValueRollback inUse(listInUse_, true);
-  // Until the order is worked out the window is painted and may be closed, which ends the search.
-  ui::WaitWindow(windowTitle(),
-                 wanted.order == SortOrder::Alphabetical ? QStringLiteral("Sorting the spells by name")
-                                                         : QStringLiteral("Sorting the spells by points"),
-                 progressDelay_)
-      .waitUntil([&] { return !search_ || search_->orderReady(wanted.order); });
-  if (!search_) return;
-  HitLines hits = search_->RunSearch(wanted);
-  const std::size_t hitCount = hits.count();
-  showHits(std::move(hits));
+  std::optional<HitLines> hits = search_->RunSearchWithoutWaiting(wanted);
+  if (!hits) {
+    // Until the order is worked out the window is painted and may be closed, which ends the search.
+    ui::WaitWindow(windowTitle(),
+                   wanted.order == SortOrder::Alphabetical ? QStringLiteral("Sorting the spells by name")
+                                                           : QStringLiteral("Sorting the spells by points"),
+                   progressDelay_)
+        .waitUntil([&] { return !search_ || search_->orderReady(wanted.order); });
+    if (!search_) return;
+    hits = search_->RunSearch(wanted);
+  }
+  const std::size_t hitCount = hits->count();
+  showHits(std::move(*hits));
   Statuspanel->tell(QString::fromStdString(statusText(hitCount)));
   shownSearch_ = wanted;
 }

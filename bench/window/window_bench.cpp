@@ -1,5 +1,5 @@
 // How long the main window takes from a user's action to the repainted window, on generated spell
-// lists of 16,000 to 10,000,000 lines, and the memory it holds with a list of 1,000,000 lines shown.
+// lists of 16,000 to 40,000,000 lines, and the memory it holds with a list of 1,000,000 lines shown.
 
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include <QTest>
 #include <QWidget>
 #include <chrono>
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -41,6 +42,12 @@ void lineCounts(benchmark::internal::Benchmark* benchmark) {
       ->Arg(1'000'000)
       ->Arg(10'000'000)
       ->Unit(benchmark::kMillisecond);
+}
+
+// The keys that take back what was typed, and the first keys after a load, at up to 40,000,000
+// lines (1 GB).
+void largeLineCounts(benchmark::internal::Benchmark* benchmark) {
+  benchmark->ArgName("lines")->Arg(1'000'000)->Arg(10'000'000)->Arg(40'000'000)->Unit(benchmark::kMillisecond);
 }
 
 // A generated spell file of each size, written once per run.
@@ -127,13 +134,20 @@ BENCHMARK(BM_PeakMemory)->Unit(benchmark::kMillisecond)->Iterations(1);
 // typed with the clock running, `untimed` brings the edit back with it stopped. At 10,000,000
 // lines it also reports how many times longer the keystroke takes than at 1,000,000, as measured
 // by the same benchmark earlier in the run.
-void timeKeystrokes(benchmark::State& state, const QString& prefix, Qt::Key timed, Qt::Key untimed) {
+// `beforeEach`, where given, changes the window before each timed key, with the clock stopped.
+void timeKeystrokes(benchmark::State& state, const QString& prefix, Qt::Key timed, Qt::Key untimed,
+                    const std::function<void(TSpellfm&)>& beforeEach = {}) {
   static std::map<Qt::Key, double> msAtOneMillion;  // by the timed key, one a benchmark
   TSpellfm& window = startedWindow(state.range(0)).window();
   window.NameEdit->setText(prefix);
   settle();
   std::chrono::steady_clock::duration timedTotal{};
   for (auto _ : state) {
+    if (beforeEach) {
+      state.PauseTiming();
+      beforeEach(window);
+      state.ResumeTiming();
+    }
     const auto start = std::chrono::steady_clock::now();
     QTest::keyClick(window.NameEdit, timed);
     settle();
@@ -171,6 +185,49 @@ void BM_KeystrokeNarrowDropping(benchmark::State& state) {
   timeKeystrokes(state, QStringLiteral("fire"), Qt::Key_B, Qt::Key_Backspace);
 }
 BENCHMARK(BM_KeystrokeNarrowDropping)->Apply(lineCounts);
+
+// Backspace takes "fire" back to "fir", which was searched for just before: the hits shown then.
+void BM_KeystrokeTakeBack(benchmark::State& state) {
+  timeKeystrokes(state, QStringLiteral("fire"), Qt::Key_Backspace, Qt::Key_E);
+}
+BENCHMARK(BM_KeystrokeTakeBack)->Apply(largeLineCounts);
+
+// Backspace widens "fire" to "fir" under a lower bound no search had before: a search of every
+// line's name, as a filter typed in front or a Backspace to a filter not searched for lately.
+void BM_KeystrokeWidenAfresh(benchmark::State& state) {
+  int lowest = 0;
+  timeKeystrokes(state, QStringLiteral("fire"), Qt::Key_Backspace, Qt::Key_E,
+                 [&](TSpellfm& window) { window.MinPoints->setValue(++lowest % 100); });
+  startedWindow(state.range(0)).window().MinPoints->setValue(0);
+}
+BENCHMARK(BM_KeystrokeWidenAfresh)->Apply(largeLineCounts);
+
+// The first search right after a load, with Auto-Update ticked and the window's own bounds, while
+// the orders are still being worked out: the key "f" typed, or the points order chosen.
+void timeFirstSearchAfterLoad(benchmark::State& state, const std::function<void(TSpellfm&)>& search) {
+  std::unique_ptr<StartedWindow> started;
+  for (auto _ : state) {
+    state.PauseTiming();
+    started.reset();
+    started = std::make_unique<StartedWindow>(state.range(0));
+    started->window().cbAutoUpdate->click();
+    state.ResumeTiming();
+    search(started->window());
+    settle();
+  }
+  state.counters["hits"] = static_cast<double>(started->window().ResultsMemo->lineCount());
+  state.counters["target_ms"] = state.range(0) < 40'000'000 ? 16 : 33;
+}
+
+void BM_FirstKeyAfterLoad(benchmark::State& state) {
+  timeFirstSearchAfterLoad(state, [](TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_F); });
+}
+BENCHMARK(BM_FirstKeyAfterLoad)->Apply(largeLineCounts)->Iterations(3);
+
+void BM_PointsOrderAfterLoad(benchmark::State& state) {
+  timeFirstSearchAfterLoad(state, [](TSpellfm& window) { window.SortBy->item(1)->click(); });
+}
+BENCHMARK(BM_PointsOrderAfterLoad)->Apply(largeLineCounts)->Iterations(3);
 
 // From creating the window, which asks for the file, loads it and fills the results area with
 // every line, to the window shown and painted.

@@ -21,6 +21,8 @@ struct FlaggedFor {
   std::int32_t lowest = 0;
   std::int32_t highest = 0;
   WantedCategories wanted;
+
+  friend bool operator==(const FlaggedFor&, const FlaggedFor&) = default;
 };
 
 // The lines a search flagged, one bit a loaded line in file order, kept for the next search with
@@ -51,8 +53,12 @@ class FlaggedLines {
   // Flags no line, for lines loaded afresh.
   void clear();
 
+  // The flags as they are.
+  std::span<const std::uint64_t> words() const { return words_; }
   bool isFlagged(std::size_t line) const { return (words_[line / 64] >> (line % 64)) & 1u; }
   const std::uint64_t* wordOf(std::size_t line) const { return &words_[line / 64]; }
+  // How many lines are flagged.
+  std::size_t count() const;
   // Whether every one of `lines` lines is flagged.
   bool flagsEvery(std::size_t lines) const;
 

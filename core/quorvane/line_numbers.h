@@ -25,6 +25,13 @@ class LineNumbers {
     std::shared_ptr<std::uint32_t[]> held = std::make_shared_for_overwrite<std::uint32_t[]>(count);
     return LineNumbers(std::move(held), count, count * sizeof(std::uint32_t));
   }
+  // Line numbers of their own, made elsewhere.
+  static LineNumbers holding(std::vector<std::uint32_t> numbers) {
+    const auto held = std::make_shared<const std::vector<std::uint32_t>>(std::move(numbers));
+    const std::size_t count = held->size();
+    return LineNumbers(std::shared_ptr<const std::uint32_t[]>(held, held->data()), count,
+                       count * sizeof(std::uint32_t));
+  }
   // Every line in `order`, shared with it.
   static LineNumbers sharing(std::shared_ptr<const std::vector<std::uint32_t>> order) {
     const std::size_t count = order->size();

@@ -17,6 +17,7 @@
 #include "quorvane/flagged_names.h"
 #include "quorvane/hit_lines.h"
 #include "quorvane/line_orders.h"
+#include "quorvane/remembered_searches.h"
 #include "quorvane/search_criteria.h"
 #include "quorvane/spell_lines.h"
 #include "quorvane/worker_pool.h"
@@ -25,9 +26,9 @@ namespace quorvane {
 
 // The search and the lists it works on: the loaded spell lines, their orders, and what the last
 // search found (its wanted categories, its flags and its hits), from which a search that narrows
-// it starts. Both orders of the lines are worked out on worker threads as soon as the
-// lines are loaded; a search that needs an order not ready yet waits for it. A search of many
-// lines is split over the same number of threads.
+// it starts, besides the last few searches' flags and hits, which a search made again takes up. Both orders of the
+// lines are worked out on worker threads as soon as the lines are loaded; a search that needs an order not ready yet
+// waits for it. A search of many lines is split over the same number of threads.
 class Search {
  public:
   // The fewest lines a search hands out as a piece: fewer cost more to hand over and wait for than
@@ -49,6 +50,13 @@ class Search {
 
   // The spell lines that pass the criteria, in the criteria's order.
   HitLines RunSearch(const SearchCriteria& criteria);
+  // What RunSearch gives, where it need not wait for the order: the order is worked out, or the
+  // hits are few enough to be ordered on their own by the same keys. Otherwise nothing, the lines
+  // tested, so that RunSearch lists them once the order is ready.
+  std::optional<HitLines> RunSearchWithoutWaiting(const SearchCriteria& criteria);
+  // Forgets every search made, so that the next one is worked out from the lines alone, as the first
+  // after a load is.
+  void forgetSearches();
 
   std::string_view hitLine(std::uint32_t line, SortOrder order, std::string& scratch) const {
     return quorvane::hitLine(spellLines_, line, order, scratch);
@@ -74,7 +82,8 @@ class Search {
   }
   std::size_t threadCount() const { return searchWorkers_.threads(); }
 
-  // Bytes held for the lines, the orders worked out so far and the last search's flags and names.
+  // Bytes held for the lines, the orders worked out so far, the last search's flags and names and
+  // the searches remembered.
   std::size_t memoryUsed() const;
 
  private:
@@ -82,6 +91,12 @@ class Search {
   // when the load ends part-way with an error.
   template <typename Load>
   void replaceLines(Load load);
+  // Sets the bound of the searches remembered for the lines loaded.
+  void rememberSearchesOfTheseLines();
+  // RunSearch, or RunSearchWithoutWaiting where the search may not wait for its order.
+  std::optional<HitLines> search(const SearchCriteria& criteria, bool mayWait);
+  // The hits of a search remembered, in `order`, its flags the flags again.
+  std::optional<HitLines> searchAgain(const RememberedSearches::Remembered& remembered, SortOrder order, bool mayWait);
   // Flags, in `words`, which flag no line of `stretch` yet, the lines of the stretch that pass
   // every test of `searched`, and keeps their names in `names` where they fit: with a name filter,
   // only the lines where one scan of their text, read with A-Z as a-z, finds it inside the name
@@ -99,8 +114,12 @@ class Search {
   PointsSpan spanOfPoints();
   void flagEveryLine();
   // The flagged lines in `sortOrder`: those of `listedBefore`, a list in that order that holds
-  // them all, or of the whole order.
-  HitLines listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore);
+  // them all, or of the whole order; while the order is worked out, few are sorted on their own,
+  // and otherwise they wait for it unless they may not.
+  std::optional<HitLines> listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
+                                      bool mayWait);
+  // The `hits` flagged lines, sorted on their own in `sortOrder`.
+  HitLines listFlaggedOnTheirOwn(SortOrder sortOrder, std::size_t hits);
   // Calls `work(part)` for each of `parts`, over the search threads, or on the calling thread alone
   // where the work looks at fewer than `piecesAlone` pieces of lines: `lines` lines.
   void runParts(std::size_t parts, std::size_t lines, std::size_t piecesAlone,
@@ -137,6 +156,7 @@ class Search {
   // the flags it was kept for.
   std::vector<FlaggedNames> flaggedNames_;
   std::optional<PointsSpan> pointsSpan_;  // of the loaded lines, worked out when first needed
+  RememberedSearches remembered_;
 };
 
 }  // namespace quorvane

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <vector>
 
 #include "quorvane/collation.h"
@@ -10,6 +11,8 @@
 #include "quorvane/spell_lines.h"
 
 namespace quorvane {
+
+class WorkerPool;
 
 // Thrown by sortLines when its work is abandoned.
 struct OrderAbandoned {};
@@ -28,5 +31,10 @@ using Abandonment = std::function<bool(SortStage)>;
 // OrderAbandoned once it says so. Lines that compare equal keep their file order.
 std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
                                      std::size_t threads, const Abandonment& abandoned);
+
+// The lines `some`, ascending, in `order`: by the same keys, in the same order as among all lines.
+// Keyed and sorted on the threads of `workers`.
+std::vector<std::uint32_t> sortSomeLines(const SpellLines& lines, std::span<const std::uint32_t> some, SortOrder order,
+                                         const Collation& collation, WorkerPool& workers);
 
 }  // namespace quorvane

@@ -5,12 +5,15 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
+#include <iterator>
 #include <new>
 #include <numeric>
 #include <string>
 
 #include "child_process.h"
 #include "quorvane/hit_lines.h"
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -86,13 +89,20 @@ std::string fieldsEndingAtEveryByte() {
   return file;
 }
 
-TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
-  const Collation collation("");
-  const Abandonment abandoned = [](SortStage) { return false; };
+// Calls `sort` with each file whose lines are hard to sort, loaded.
+void forEachHardFile(const std::function<void(const char* what, const SpellLines& lines)>& sort) {
   for (const auto& [what, file] : {std::pair{"many ties", manyTies()}, std::pair{"many alike", manyAlike()},
                                    std::pair{"fields ending at every byte", fieldsEndingAtEveryByte()}}) {
     SpellLines lines;
     lines.loadBytes(file);
+    sort(what, lines);
+  }
+}
+
+TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
+  const Collation collation("");
+  const Abandonment abandoned = [](SortStage) { return false; };
+  forEachHardFile([&](const char* what, const SpellLines& lines) {
     for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
       const std::vector<std::uint32_t> expected = comparedOrder(lines, order, collation);
       for (const std::size_t threads : {1, 3, 8}) {
@@ -101,7 +111,36 @@ TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
             << " threads";
       }
     }
-  }
+  });
+}
+
+// Some of the lines, sorted on their own, come in the order they have among all lines: every third,
+// the lines of one piece of keying and of none, and a few scattered ones.
+TEST(SortLines, SomeLinesSortedOnTheirOwnKeepTheirPlacesInTheWholeOrder) {
+  const Collation collation("");
+  const Abandonment abandoned = [](SortStage) { return false; };
+  forEachHardFile([&](const char* what, const SpellLines& lines) {
+    const auto count = static_cast<std::uint32_t>(lines.size());
+    std::vector<std::vector<std::uint32_t>> subsets(4);
+    for (std::uint32_t line = 0; line < count; ++line) {
+      if (line % 3 == 1) subsets[0].push_back(line);
+      if (line >= 4096 && line < 8192) subsets[1].push_back(line);
+      if (line * 7919u % 1013 == 0) subsets[3].push_back(line);
+    }
+    for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+      const std::vector<std::uint32_t> whole = sortLines(lines, order, collation, 1, abandoned);
+      for (const std::size_t threads : {1, 3, 8}) {
+        WorkerPool workers(threads, "test");
+        for (const std::vector<std::uint32_t>& some : subsets) {
+          std::vector<std::uint32_t> expected;
+          std::copy_if(whole.begin(), whole.end(), std::back_inserter(expected),
+                       [&](std::uint32_t line) { return std::binary_search(some.begin(), some.end(), line); });
+          EXPECT_EQ(sortSomeLines(lines, some, order, collation, workers), expected)
+              << what << ", " << some.size() << " lines, " << threads << " threads";
+        }
+      }
+    }
+  });
 }
 
 // Work abandoned at the first look of a stage stops at the next look of each of its pieces and

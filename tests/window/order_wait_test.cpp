@@ -13,8 +13,10 @@
 #include <cstdint>
 #include <string>
 
+#include "quorvane/search.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
+#include "ui/results_view/results_view.h"
 #include "window_fixture.h"
 #include "window_test_main.h"
 
@@ -53,6 +55,20 @@ bool aWindowKeepsTheProgram() {
   return false;
 }
 
+// The main window on many spells, every wait shown at once, shown and switched to points order.
+struct WindowInPointsOrder {
+  WindowInPointsOrder() {
+    window.show();
+    if (!QTest::qWaitForWindowActive(&window)) qFatal("the window did not become active");
+    clickCaption(window.SortBy->item(1));
+  }
+
+  const SpellFile file{manySpells()};
+  ScriptedOpenFileDialog dialog{file.path()};
+  RecordingErrorBox errorBox;
+  TSpellfm window{dialog, errorBox, std::chrono::milliseconds(0)};
+};
+
 }  // namespace
 
 class OrderWaitTest : public QObject {
@@ -71,14 +87,8 @@ class OrderWaitTest : public QObject {
   void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt() {
     QFETCH(bool, closed);
     QFETCH(QString, status);
-    const SpellFile file(manySpells());
-    ScriptedOpenFileDialog dialog(file.path());
-    RecordingErrorBox errorBox;
-    // Every wait shows at once.
-    TSpellfm window(dialog, errorBox, std::chrono::milliseconds(0));
-    window.show();
-    QVERIFY(QTest::qWaitForWindowActive(&window));
-    clickCaption(window.SortBy->item(1));
+    WindowInPointsOrder shown;
+    TSpellfm& window = shown.window;
 
     QString seen;
     bool keptAfterClose = false;
@@ -99,10 +109,36 @@ class OrderWaitTest : public QObject {
     QCOMPARE(window.isVisible(), !closed);
     QVERIFY2(!keptAfterClose, "the wait window keeps the program running after its main window closed");
     QCOMPARE(window.Statuspanel->text(), status);
-    QVERIFY(errorBox.shown.empty());
+    QVERIFY(shown.errorBox.shown.empty());
     // What was typed meanwhile reaches the name edit once the search is over.
     QCOMPARE(typedWhileWaiting, QString());
     if (!closed) QTRY_COMPARE(window.NameEdit->text(), QStringLiteral("fi"));
+  }
+
+  // Right after the load, a search of few hits in points order, which is still being worked out,
+  // sorts them on its own: no wait shows, and they come as the whole order lists them.
+  void aSearchOfFewHitsWaitsForNoOrder() {
+    WindowInPointsOrder shown;
+    TSpellfm& window = shown.window;
+    QTest::keyClicks(window.NameEdit, QStringLiteral("spell 1999"));
+    // Seen only where the search runs events while it waits.
+    bool ranEvents = false;
+    QTimer::singleShot(0, [&] { ranEvents = true; });
+    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QVERIFY2(!ranEvents, "the search waited for its order");
+    QCOMPARE(window.Statuspanel->text(), QStringLiteral("There were 1111 hits"));
+
+    Search ordered;
+    ordered.load(shown.file.path().toStdString());
+    ordered.order(SortOrder::Points);
+    const HitLines expected = ordered.RunSearch(window.criteria());
+    QCOMPARE(window.ResultsMemo->lineCount(), static_cast<qsizetype>(expected.count()));
+    std::string scratch;
+    for (std::size_t i = 0; i < expected.count(); ++i) {
+      QCOMPARE(window.ResultsMemo->lineText(static_cast<qsizetype>(i)),
+               QString::fromStdString(std::string(ordered.hitLine(expected.lines[i], expected.order, scratch))));
+    }
+    QVERIFY(shown.errorBox.shown.empty());
   }
 };
 
