@@ -22,6 +22,12 @@ LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsi
       isAbandoned_([this](SortStage) { return abandoned_.load(std::memory_order_relaxed); }) {
   try {
     for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].emplace().get_future().share();
+    if (lines_.empty()) {
+      // Nothing to order, and no thread to start for it.
+      for (std::optional<std::promise<std::vector<std::uint32_t>>>& promised : promised_) promised->set_value({});
+      working_ = true;
+      return;
+    }
     shareOneHeapUnderAddressSpaceLimit();
     try {
       worker_ = std::thread([this] { workOut(); });

@@ -1,5 +1,6 @@
 #include "quorvane/memory_room.h"
 
+#include <pthread.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #if defined(__GLIBC__)
@@ -11,6 +12,8 @@
 #include <fstream>
 #include <limits>
 #include <string>
+
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -33,7 +36,8 @@ std::uintmax_t availableMemory() {
   return static_cast<std::uintmax_t>(pages) * static_cast<std::uintmax_t>(pageSize);
 }
 
-// What is left of the address-space limit after what the process has mapped already.
+// What is left of the address-space limit after what the process has mapped already and the
+// stacks of the threads a load starts once it has checked its room.
 std::uintmax_t addressSpaceLeft() {
   rlimit limit{};
   if (::getrlimit(RLIMIT_AS, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kUnbounded;
@@ -41,11 +45,21 @@ std::uintmax_t addressSpaceLeft() {
   std::uintmax_t mappedPages = 0;
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (!(statm >> mappedPages) || pageSize <= 0) return limit.rlim_cur;
-  const std::uintmax_t mapped = mappedPages * static_cast<std::uintmax_t>(pageSize);
+  const std::uintmax_t mapped = mappedPages * static_cast<std::uintmax_t>(pageSize) + stacksOfTheOrdersThreads();
   return limit.rlim_cur > mapped ? limit.rlim_cur - mapped : 0;
 }
 
 }  // namespace
+
+std::uintmax_t stacksOfTheOrdersThreads() {
+  std::size_t stack = std::size_t{8} << 20;
+  pthread_attr_t attributes;
+  if (pthread_getattr_default_np(&attributes) == 0) {
+    pthread_attr_getstacksize(&attributes, &stack);
+    pthread_attr_destroy(&attributes);
+  }
+  return std::uintmax_t{defaultWorkerThreads()} * stack;
+}
 
 std::uintmax_t bytesToHold(std::uintmax_t fileBytes, std::uintmax_t lines) {
   return fileBytes * kBytesHeldPerFileByte + fileBytes / kRestBytesPerSpareByte + fileBytes / kTextBytesPerNamesByte +

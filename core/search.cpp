@@ -9,17 +9,20 @@
 
 namespace quorvane {
 
-Search::Search(Collation collation, unsigned threads, std::size_t linesPerPiece)
+Search::Search(std::optional<Collation> collation, unsigned threads, std::size_t linesPerPiece)
     : collation_(std::move(collation)),
       threads_(threads),
       linesPerPiece_(std::max<std::size_t>(1, linesPerPiece)),
-      orders_(std::in_place, spellLines_, collation_, threads_),
       searchWorkers_(threads_, "search") {}
 
 // The orders are made in place, and making them throws nothing, so there are orders whatever
-// the load ends with.
+// the load ends with. The search's threads are started and the collation opened first, which may
+// fail, while the lines are as they were, and before the load checks its room, which does not count
+// what they take.
 template <typename Load>
 void Search::replaceLines(Load load) {
+  searchWorkers_.startThreads();
+  if (!collation_) collation_.emplace(Collation::forUserLocale());
   flagged_.clear();
   flaggedNames_.clear();
   remembered_.forgetAll();
@@ -28,11 +31,11 @@ void Search::replaceLines(Load load) {
   try {
     load();
   } catch (...) {
-    orders_.emplace(spellLines_, collation_, threads_);
+    orders_.emplace(spellLines_, *collation_, threads_);
     rememberSearchesOfTheseLines();
     throw;
   }
-  orders_.emplace(spellLines_, collation_, threads_);
+  orders_.emplace(spellLines_, *collation_, threads_);
   rememberSearchesOfTheseLines();
 }
 
@@ -61,10 +64,16 @@ HitLines Search::listAllLines() const {
   return all;
 }
 
+const std::vector<std::uint32_t>& Search::order(SortOrder sortOrder) {
+  static const std::vector<std::uint32_t> kNoLines;
+  return orders_ ? orders_->get(sortOrder) : kNoLines;
+}
+
 std::size_t Search::memoryUsed() const {
   std::size_t names = 0;
   for (const FlaggedNames& part : flaggedNames_) names += part.bytesHeld();
-  return spellLines_.memoryUsed() + orders_->memoryUsed() + flagged_.bytesHeld() + names + remembered_.bytesHeld();
+  return spellLines_.memoryUsed() + (orders_ ? orders_->memoryUsed() : 0) + flagged_.bytesHeld() + names +
+         remembered_.bytesHeld();
 }
 
 namespace {
@@ -252,6 +261,8 @@ constexpr std::size_t kLinesPerFewHits = 4;
 
 std::optional<HitLines> Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
                                             bool mayWait) {
+  // Before the first load there are no lines, and no orders.
+  if (!orders_) return HitLines{};
   const bool everyLine = flagged_.flagsEvery(spellLines_.size());
   if (!listedBefore && !orders_->isReady(sortOrder)) {
     if (!everyLine) {
@@ -323,7 +334,7 @@ HitLines Search::listFlaggedOnTheirOwn(SortOrder sortOrder, std::size_t hits) {
         *out++ = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
     }
   });
-  return {LineNumbers::holding(sortSomeLines(spellLines_, inFileOrder, sortOrder, collation_, searchWorkers_)),
+  return {LineNumbers::holding(sortSomeLines(spellLines_, inFileOrder, sortOrder, *collation_, searchWorkers_)),
           sortOrder};
 }
 

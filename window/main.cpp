@@ -59,6 +59,22 @@ TSpellfm::TSpellfm(ui::OpenFileDialog& openFileDialog, ui::ErrorBox& errorBox, s
   palette.setColor(QPalette::WindowText, Qt::black);
   setPalette(palette);
   setFont(font);
+  OpenDialog1.title = QStringLiteral("Select the spell list");
+  OpenDialog1.filter = QStringLiteral("*.txt");
+  OpenDialog1.defaultSuffix = QStringLiteral("txt");
+  // The dialog at start shows before the controls are made, which takes a while: the list chosen
+  // there is opened as one named at start, and a failure is told once the window is made.
+  if (!fileToOpen_) {
+    try {
+      fileToOpen_ = askForAList();
+      if (!fileToOpen_) {
+        startCancelled_ = true;
+        return;
+      }
+    } catch (...) {
+      failedToAskAtStart_ = std::current_exception();
+    }
+  }
   createControls(DesignScale(font, dotsPerInch));
   NameEdit->setFocus();
   connectHandlers();
@@ -110,6 +126,7 @@ void TSpellfm::FormCreate(QObject*) {
   // The lists exist from here on, empty until a load fills them.
   search_ = std::make_shared<Search>();
   roomWithoutAList_ = memoryRoom();
+  if (failedToAskAtStart_) std::rethrow_exception(std::exchange(failedToAskAtStart_, nullptr));
   // What is typed while the list loads reaches the name edit once the window shows, however the
   // load ends.
   const auto handOn = qScopeGuard([this] { handOnTypedAhead(); });

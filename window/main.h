@@ -8,6 +8,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -176,6 +177,9 @@ class TSpellfm : public QWidget {
   // Replaces the results area's text with the hit lines, painted once.
   void showHits(HitLines hits);
 
+  // The list chosen in the open-file dialog, as the file system spells its name; nothing when the
+  // dialog is cancelled.
+  std::optional<QByteArray> askForAList();
   // Asks for a list and opens it. At start a cancelled load asks again, until a list is shown or
   // the dialog is cancelled; later the list is loaded beside the one shown. False when the dialog
   // is cancelled.
@@ -218,6 +222,8 @@ class TSpellfm : public QWidget {
   std::shared_ptr<Search> search_;
   std::chrono::milliseconds progressDelay_;
   std::optional<QByteArray> fileToOpen_;
+  // What the open-file dialog at start failed with, for FormCreate to tell.
+  std::exception_ptr failedToAskAtStart_;
   bool startCancelled_ = false;
   // While a list is chosen or loaded at start, or a search waits for its order, a change on disk
   // waits, nothing else is opened and no list loaded beside the window takes the shown one's place.

@@ -80,10 +80,6 @@ void TSpellfm::createControls(const DesignScale& scale) {
   CatBox = makeControl<ui::GroupBox>(this, "CatBox", QStringLiteral("Categories"));
   createCatBox(scale);
 
-  OpenDialog1.title = QStringLiteral("Select the spell list");
-  OpenDialog1.filter = QStringLiteral("*.txt");
-  OpenDialog1.defaultSuffix = QStringLiteral("txt");
-
   widenToFitCaptions(*this);
   arrangeStack(scale);
   chainTabOrder();

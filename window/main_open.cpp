@@ -76,17 +76,23 @@ bool changedWhileRead(const std::exception_ptr& failure) {
 
 }  // namespace
 
+std::optional<QByteArray> TSpellfm::askForAList() {
+  OpenDialog1.initialFolder = initialDialogFolder(QCoreApplication::applicationDirPath(), settings_.lastListFolder());
+  const std::optional<QString> chosen = openFileDialog_.choose(OpenDialog1);
+  if (!chosen) return std::nullopt;
+  return QFile::encodeName(*chosen);
+}
+
 bool TSpellfm::chooseAndOpen(bool askAgainWhenCancelled) {
   const QScopedValueRollback inUse(listInUse_, true);
   do {
-    OpenDialog1.initialFolder = initialDialogFolder(QCoreApplication::applicationDirPath(), settings_.lastListFolder());
-    const std::optional<QString> chosen = openFileDialog_.choose(OpenDialog1);
+    const std::optional<QByteArray> chosen = askForAList();
     if (!chosen) return false;
     if (!askAgainWhenCancelled) {
-      openBeside(QFile::encodeName(*chosen), Route::Chosen);
+      openBeside(*chosen, Route::Chosen);
       return true;
     }
-    if (openAtStart(QFile::encodeName(*chosen)) == Opened::Shown) return true;
+    if (openAtStart(*chosen) == Opened::Shown) return true;
   } while (askAgainWhenCancelled);
   return true;
 }

@@ -1,11 +1,19 @@
 #include "window/thread_room.h"
 
 #include <pthread.h>
+#include <sys/resource.h>
 
 #include <QThreadPool>
 #include <algorithm>
+#include <cinttypes>
 #include <condition_variable>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <limits>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "quorvane/worker_pool.h"
@@ -30,6 +38,69 @@ void* waitAtGate(void* gate) {
   std::unique_lock lock(waiting.mutex);
   waiting.opened.wait(lock, [&] { return waiting.open; });
   return nullptr;
+}
+
+// The threads the system runs now, all users' together, as /proc/loadavg counts them.
+std::optional<std::uintmax_t> threadsOfTheSystem() {
+  std::ifstream loadavg("/proc/loadavg");
+  std::string oneMinute, fiveMinutes, fifteenMinutes, runningAndAll;
+  if (!(loadavg >> oneMinute >> fiveMinutes >> fifteenMinutes >> runningAndAll)) return std::nullopt;
+  const std::size_t slash = runningAndAll.find('/');
+  if (slash == std::string::npos) return std::nullopt;
+  return std::strtoumax(runningAndAll.c_str() + slash + 1, nullptr, 10);
+}
+
+// A number read from a file of the system's, "max" read as no bound.
+std::optional<std::uintmax_t> numberIn(const std::filesystem::path& file) {
+  std::ifstream in(file);
+  std::string text;
+  if (!(in >> text)) return std::nullopt;
+  if (text == "max") return std::numeric_limits<std::uintmax_t>::max();
+  return std::strtoumax(text.c_str(), nullptr, 10);
+}
+
+// Whether the control groups of the process's tasks (a container's, a service's) leave room for
+// `wanted` more, at every level up to the root; false where that cannot be read.
+bool controlGroupsLeaveRoom(std::uintmax_t wanted) {
+  std::ifstream groups("/proc/self/cgroup");
+  for (std::string line; std::getline(groups, line);) {
+    // "ID:CONTROLLERS:PATH": the controller of tasks in a hierarchy of its own, or the unified one.
+    const std::size_t first = line.find(':');
+    const std::size_t second = line.find(':', first + 1);
+    if (first == std::string::npos || second == std::string::npos) return false;
+    const std::string controllers = line.substr(first + 1, second - first - 1);
+    std::filesystem::path base;
+    if (controllers == "" && std::filesystem::exists("/sys/fs/cgroup/cgroup.controllers")) {
+      base = "/sys/fs/cgroup";
+    } else if (("," + controllers + ",").find(",pids,") != std::string::npos) {
+      base = "/sys/fs/cgroup/pids";
+    } else {
+      continue;
+    }
+    for (std::filesystem::path group = base / std::filesystem::path(line.substr(second + 1)).relative_path();;
+         group = group.parent_path()) {
+      if (std::filesystem::exists(group / "pids.max")) {
+        const std::optional<std::uintmax_t> most = numberIn(group / "pids.max");
+        const std::optional<std::uintmax_t> now = numberIn(group / "pids.current");
+        if (!most || !now || *now > *most || *most - *now < wanted) return false;
+      }
+      if (group == base || !group.has_relative_path()) break;
+    }
+  }
+  return true;
+}
+
+// Whether every limit on threads leaves room for `wanted` more for certain, with none started: the
+// limit on the user's processes and the system's on threads each leave room for all the system
+// runs now and `wanted` more, and so does every control group the process is in.
+bool roomIsCertain(std::uintmax_t wanted) {
+  const std::optional<std::uintmax_t> running = threadsOfTheSystem();
+  const std::optional<std::uintmax_t> systemMost = numberIn("/proc/sys/kernel/threads-max");
+  rlimit userMost{};
+  if (!running || !systemMost || ::getrlimit(RLIMIT_NPROC, &userMost) != 0) return false;
+  const auto leavesRoom = [&](std::uintmax_t most) { return most >= *running && most - *running >= wanted; };
+  return (userMost.rlim_cur == RLIM_INFINITY || leavesRoom(userMost.rlim_cur)) && leavesRoom(*systemMost) &&
+         controlGroupsLeaveRoom(wanted);
 }
 
 }  // namespace
@@ -72,8 +143,10 @@ std::size_t threadsThatCanStart(std::size_t wanted) {
   return started.size();
 }
 
+// Where every limit leaves room to spare, no thread is started to see.
 std::string whyThreadsCannotStart() {
   const std::size_t needed = threadsNeeded();
+  if (roomIsCertain(needed)) return {};
   const std::size_t room = threadsThatCanStart(needed);
   if (room >= needed) return {};
   return "Quorvane cannot start: it needs " + std::to_string(needed) + " threads besides its first, and the limit on " +

@@ -46,8 +46,13 @@ std::uintmax_t bytesToHold(std::uintmax_t fileBytes, std::uintmax_t lines);
 // empty or not: "a\n" makes two.
 std::uintmax_t linesAtMost(std::string_view bytes);
 
+// The address space the stacks of a list's orders' threads take, its thread and its sort's, which
+// start once the load has checked its room: a thread for each core the process may run on.
+std::uintmax_t stacksOfTheOrdersThreads();
+
 // The memory this process can still have: the smaller of the memory available on the computer
-// (MemAvailable) and what its address-space limit leaves beyond what it has mapped already.
+// (MemAvailable) and what its address-space limit leaves beyond what it has mapped already and the
+// stacks of the orders' threads.
 std::uintmax_t memoryRoom();
 
 // Has every thread allocate from the one heap the process has: a heap of a thread's own reserves

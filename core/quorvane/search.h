@@ -35,9 +35,10 @@ class Search {
   // they take to test.
   static constexpr std::size_t kLinesPerPiece = std::size_t{1} << 15;
 
-  // The lines are searched and ordered on `threads` threads; a search hands out pieces of at least
+  // The lines are searched and ordered on `threads` threads, by `collation` or, where none is given,
+  // by the user's locale's, opened at the first load; a search hands out pieces of at least
   // `linesPerPiece` lines, which only tests change, to split a small list into many pieces.
-  explicit Search(Collation collation = Collation::forUserLocale(), unsigned threads = defaultWorkerThreads(),
+  explicit Search(std::optional<Collation> collation = std::nullopt, unsigned threads = defaultWorkerThreads(),
                   std::size_t linesPerPiece = kLinesPerPiece);
 
   // Loads a spell file; throws LoadError as SpellLines::loadFile does, after which the lines
@@ -66,13 +67,15 @@ class Search {
 
   // The line numbers in the given order, waiting for the workers when they are not ready yet, and
   // worked out again where the workers ran out of memory; either changes what the orders hold.
-  const std::vector<std::uint32_t>& order(SortOrder sortOrder) { return orders_->get(sortOrder); }
+  const std::vector<std::uint32_t>& order(SortOrder sortOrder);
   // True once the workers are done with the order, so that a search in it waits for nothing (but
   // where they ran out of memory, and the search works it out again).
-  bool orderReady(SortOrder sortOrder) const { return orders_->isReady(sortOrder); }
+  bool orderReady(SortOrder sortOrder) const { return !orders_ || orders_->isReady(sortOrder); }
   // Stops the work on the orders, from any thread, for lines about to be let go: only what was
   // ready before may be searched afterwards.
-  void abandonOrders() { orders_->abandon(); }
+  void abandonOrders() {
+    if (orders_) orders_->abandon();
+  }
 
   // Calls `work(i)` for each i below `pieces`, spread over the search's threads, and returns when
   // all are done: for work on the loaded lines between searches, such as reading the lengths of
@@ -143,11 +146,11 @@ class Search {
   void unflagNamesWithout(std::string_view nameFilter, const FlagsStretch& stretch, std::uint64_t narrowed,
                           std::span<std::uint64_t> words, FlaggedNames& names);
 
-  Collation collation_;
+  std::optional<Collation> collation_;
   unsigned threads_;
   std::size_t linesPerPiece_;
   SpellLines spellLines_;
-  // After spellLines_ and collation_, which it reads until destroyed.
+  // After spellLines_ and collation_, which it reads until destroyed; made by the first load.
   std::optional<LineOrders> orders_;
   // Idle between searches, when spreadOverThreads lends it out.
   mutable WorkerPool searchWorkers_;

@@ -509,11 +509,12 @@ TEST_F(LoadFile, AFileWithoutReadPermissionCannotBeOpened) {
             "");
 }
 
-// What loading `path` says in a child process that may map only `room` bytes more: the error's
+// What loading `path` says in a child process that may map only `room` bytes more, besides the
+// stacks of the orders' threads, which the load's check of its room sets apart: the error's
 // message, or "loaded".
 std::string loadWithRoom(const std::string& path, std::uintmax_t room) {
   return test::inChildProcess([&] {
-    if (std::string failed = test::limitAddressSpace(room); !failed.empty()) return failed;
+    if (std::string failed = test::limitAddressSpace(room + stacksOfTheOrdersThreads()); !failed.empty()) return failed;
     SpellLines lines;
     try {
       lines.loadFile(path);
