@@ -59,9 +59,7 @@ void Search::loadBytes(std::string_view bytes) {
 }
 
 HitLines Search::listAllLines() const {
-  HitLines all{LineNumbers::uninitialised(spellLines_.size()), SortOrder::Alphabetical};
-  std::iota(all.lines.writable(), all.lines.writable() + all.count(), 0u);
-  return all;
+  return {LineNumbers::inFileOrder(spellLines_.size()), SortOrder::Alphabetical};
 }
 
 const std::vector<std::uint32_t>& Search::order(SortOrder sortOrder) {

@@ -1,9 +1,13 @@
 #include "quorvane/sort_lines.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -400,6 +404,26 @@ void sortStretch(const Stretch& whole, const LineKeys& keys, Looks& looks, std::
   }
 }
 
+// The line numbers of `count` keyed lines, in their order. They are gathered into the keyed lines'
+// own first bytes, each written where keyed lines already read lay, and the pages of keyed lines
+// past them handed back before they are copied out: so the order costs no memory beyond what the
+// keyed lines took.
+std::vector<std::uint32_t> lineNumbersOf(KeyedLine* keyed, std::size_t count) {
+  auto* const bytes = reinterpret_cast<unsigned char*>(keyed);
+  for (std::size_t i = 0; i < count; ++i) {
+    const std::uint32_t line = keyed[i].line;
+    std::memcpy(bytes + i * sizeof line, &line, sizeof line);
+  }
+  const auto pageSize = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+  const auto gathered = reinterpret_cast<std::uintptr_t>(bytes + count * sizeof(std::uint32_t));
+  const auto end = reinterpret_cast<std::uintptr_t>(bytes + count * sizeof(KeyedLine));
+  const std::uintptr_t firstPage = (gathered + pageSize - 1) / pageSize * pageSize;
+  const std::uintptr_t endPage = end / pageSize * pageSize;
+  if (firstPage < endPage) ::madvise(reinterpret_cast<void*>(firstPage), endPage - firstPage, MADV_DONTNEED);
+  const auto* const lines = reinterpret_cast<const std::uint32_t*>(bytes);
+  return {lines, lines + count};
+}
+
 // Splits all keyed lines into stretches of at most `most` lines, or whose lines' keys are all
 // alike: a step of sorting at a time for every stretch larger than that, those of a step taken
 // over the workers. Together the stretches hold every line.
@@ -450,7 +474,6 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, const SortedLines&
   const std::vector<Stretch> stretches = splitIntoStretches(
       keyed.get(), keyed.get() + count, std::max(kFewLines, count / (workers.threads() * kStretchesPerWorker)), keys,
       workers, abandoned, stopped);
-  std::vector<std::uint32_t> sorted(count);
   std::vector<std::size_t> largestFirst(stretches.size());
   for (std::size_t s = 0; s < stretches.size(); ++s) largestFirst[s] = s;
   std::sort(largestFirst.begin(), largestFirst.end(),
@@ -464,10 +487,9 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, const SortedLines&
     for (std::size_t s = task; s < stretches.size(); s += tasks) {
       const Stretch& stretch = stretches[largestFirst[s]];
       sortStretch(stretch, keys, looks, left);
-      for (KeyedLine* at = stretch.first; at != stretch.last; ++at) sorted[at - keyed.get()] = at->line;
     }
   });
-  return sorted;
+  return lineNumbersOf(keyed.get(), count);
 }
 
 }  // namespace

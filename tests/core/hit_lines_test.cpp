@@ -19,6 +19,21 @@ SearchCriteria everyLineIn(SortOrder order) {
   return criteria;
 }
 
+// Every line in file order is listed without a number held, and reads as the numbers would.
+TEST(HitLines, EveryLineInFileOrderHoldsNoNumbers) {
+  Search search(Collation(""), 2);
+  search.loadBytes("b,1,\nA,3,\nc,2,\nd,4,\n");
+  const HitLines all = search.listAllLines();
+  EXPECT_EQ(all.lines.bytesHeld(), 0u);
+  EXPECT_EQ(copied(all), (std::vector<std::uint32_t>{0, 1, 2, 3}));
+  EXPECT_EQ(all.lines[2], 2u);
+  EXPECT_EQ(*(all.lines.begin() + 3), 3u);
+  EXPECT_EQ(all.lines.end() - all.lines.begin(), 4);
+  LineNumbers held = LineNumbers::uninitialised(4);
+  for (std::uint32_t i = 0; i < 4; ++i) held.writable()[i] = i;
+  EXPECT_EQ(all.lines, held);
+}
+
 // A search that lists every line hands out its order instead of a copy: the hits stay as they
 // were while the search loads another file and once it is gone.
 TEST(HitLines, EveryLineListedOutlivesTheLoadAndTheSearch) {
