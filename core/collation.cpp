@@ -16,12 +16,6 @@ namespace {
 // ICU turns the C and POSIX locales into en_US_POSIX, whose collation is raw code order.
 bool isPosixLocale(std::string_view locale) { return locale.starts_with("en_US_POSIX") || locale == "c"; }
 
-// Empty when made: a thread-local whose making ran out of memory would end the program, while
-// growing it at its first use fails like any allocation of the work.
-thread_local std::u16string scratchA;
-thread_local std::u16string scratchB;
-thread_local std::vector<uint8_t> scratchKey;
-
 // The table of ASCII keys of each locale's collator, made the first time the locale is opened.
 std::shared_ptr<const AsciiSortKeys> asciiKeysOf(const std::string& locale, const UCollator* collator) {
   static std::mutex guard;
@@ -64,26 +58,26 @@ void Collation::appendSortKey(std::string_view text, Encoding encoding, std::str
     asciiKeys_->append(text, key);
     return;
   }
-  decodeInto(text, encoding, scratchA);
+  decodeInto(text, encoding, scratchA_);
   for (;;) {
-    const int32_t needed = ucol_getSortKey(collator_.get(), reinterpret_cast<const UChar*>(scratchA.data()),
-                                           static_cast<int32_t>(scratchA.size()), scratchKey.data(),
-                                           static_cast<int32_t>(scratchKey.size()));
+    const int32_t needed = ucol_getSortKey(collator_.get(), reinterpret_cast<const UChar*>(scratchA_.data()),
+                                           static_cast<int32_t>(scratchA_.size()), scratchKey_.data(),
+                                           static_cast<int32_t>(scratchKey_.size()));
     if (needed <= 0) throw std::runtime_error("Cannot compute a sort key");
-    if (static_cast<std::size_t>(needed) <= scratchKey.size()) {
-      key.append(reinterpret_cast<const char*>(scratchKey.data()), static_cast<std::size_t>(needed) - 1);
+    if (static_cast<std::size_t>(needed) <= scratchKey_.size()) {
+      key.append(reinterpret_cast<const char*>(scratchKey_.data()), static_cast<std::size_t>(needed) - 1);
       return;
     }
-    scratchKey.resize(static_cast<std::size_t>(needed));
+    scratchKey_.resize(static_cast<std::size_t>(needed));
   }
 }
 
 int Collation::compare(std::string_view a, std::string_view b, Encoding encoding) const {
-  decodeInto(a, encoding, scratchA);
-  decodeInto(b, encoding, scratchB);
-  return ucol_strcoll(collator_.get(), reinterpret_cast<const UChar*>(scratchA.data()),
-                      static_cast<int32_t>(scratchA.size()), reinterpret_cast<const UChar*>(scratchB.data()),
-                      static_cast<int32_t>(scratchB.size()));
+  decodeInto(a, encoding, scratchA_);
+  decodeInto(b, encoding, scratchB_);
+  return ucol_strcoll(collator_.get(), reinterpret_cast<const UChar*>(scratchA_.data()),
+                      static_cast<int32_t>(scratchA_.size()), reinterpret_cast<const UChar*>(scratchB_.data()),
+                      static_cast<int32_t>(scratchB_.size()));
 }
 
 }  // namespace quorvane

@@ -16,10 +16,10 @@ std::size_t indexOf(SortOrder order) { return order == SortOrder::Alphabetical ?
 }  // namespace
 
 LineOrders::LineOrders(const SpellLines& lines, const Collation& collation, unsigned threads) noexcept
-    : lines_(lines),
-      collation_(collation),
-      threads_(threads),
-      isAbandoned_([this](SortStage) { return abandoned_.load(std::memory_order_relaxed); }) {
+    : lines_(lines), collation_(collation), threads_(threads), isAbandoned_([this](SortStage) {
+        waitWhilePaused();
+        return abandoned_.load(std::memory_order_relaxed);
+      }) {
   try {
     for (std::size_t i = 0; i < 2; ++i) orders_[i] = promised_[i].emplace().get_future().share();
     if (lines_.empty()) {
@@ -69,7 +69,32 @@ void LineOrders::workOut() {
   }
 }
 
+LineOrders::Pause::Pause(LineOrders& orders) : orders_(orders) { orders_.pauses_.fetch_add(1); }
+
+LineOrders::Pause::~Pause() {
+  if ((orders_.pauses_.fetch_sub(1) & ~kWaitedFor) == 1) orders_.pauses_.notify_all();
+}
+
+void LineOrders::waitWhilePaused() {
+  for (std::uint32_t now = pauses_.load(); (now & ~kWaitedFor) != 0 && (now & kWaitedFor) == 0; now = pauses_.load()) {
+    pauses_.wait(now);
+  }
+}
+
+// The workers are let go on while it waits, and an order worked out again here is not paused.
 const std::vector<std::uint32_t>& LineOrders::get(SortOrder order) {
+  const std::size_t i = indexOf(order);
+  if (workedOutAgain_[i]) return *workedOutAgain_[i];
+  pauses_.fetch_or(kWaitedFor);
+  pauses_.notify_all();
+  struct PauseAgain {
+    std::atomic<std::uint32_t>& pauses;
+    ~PauseAgain() { pauses.fetch_and(~kWaitedFor); }
+  } pauseAgain{pauses_};
+  return getUnpaused(order);
+}
+
+const std::vector<std::uint32_t>& LineOrders::getUnpaused(SortOrder order) {
   const std::size_t i = indexOf(order);
   if (workedOutAgain_[i]) return *workedOutAgain_[i];
   if (working_) {

@@ -198,6 +198,8 @@ std::optional<HitLines> Search::RunSearchWithoutWaiting(const SearchCriteria& cr
 // Tests the lines in file order, then lists the hits in the wanted order, each step split over
 // the search threads: the lines in stretches of file order, then the order in stretches of its own.
 std::optional<HitLines> Search::search(const SearchCriteria& criteria, bool mayWait) {
+  // The orders still being worked out stop meanwhile, so that the search has the cores to itself.
+  const std::optional<LineOrders::Pause> ordersPaused = pauseOrders();
   const Encoding encoding = spellLines_.encoding();
   FlaggedFor searched{lowercase(toFileText(criteria.name, encoding)), criteria.lowest, criteria.highest, {}};
   GetCategories(criteria, encoding, searched.wanted);

@@ -183,6 +183,8 @@ void TSpellfm::showSearch(const SearchCriteria& wanted) {
     if (!search_) return;
     hits = search_->RunSearch(wanted);
   }
+  // The orders still being worked out stop while the hits are shown too.
+  const auto ordersPaused = search_->pauseOrders();
   const std::size_t hitCount = hits->count();
   showHits(std::move(*hits));
   Statuspanel->tell(QString::fromStdString(statusText(hitCount)));

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "quorvane/encoding.h"
 
@@ -14,6 +16,8 @@ class AsciiSortKeys;
 
 // Case-insensitive, locale-aware ordering of spell file text, through ICU sort keys. The keys of
 // all-ASCII texts are written from a table made once for each locale, where the locale allows it.
+// One thread at a time works with a collation, which keeps the texts it decodes: another thread
+// works with a copy.
 class Collation {
  public:
   // The collation of the user's locale; the root collation under the C or POSIX locale.
@@ -44,6 +48,10 @@ class Collation {
   std::unique_ptr<UCollator, CollatorCloser> collator_;
   std::string locale_;
   std::shared_ptr<const AsciiSortKeys> asciiKeys_;  // none where the locale's keys need ICU
+  // Empty when made, so that growing them fails like any allocation of the work.
+  mutable std::u16string scratchA_;
+  mutable std::u16string scratchB_;
+  mutable std::vector<uint8_t> scratchKey_;
 };
 
 }  // namespace quorvane

@@ -45,13 +45,34 @@ class LineOrders {
   // Bytes held by the orders worked out so far.
   std::size_t memoryUsed() const;
 
+  // While a pause is held the workers stop at their next look at whether their work was abandoned,
+  // within a millisecond, and go on once every pause is let go, so that a search has the cores to
+  // itself; get lifts the pause while it waits for an order.
+  class Pause {
+   public:
+    explicit Pause(LineOrders& orders);
+    ~Pause();
+    Pause(const Pause&) = delete;
+    Pause& operator=(const Pause&) = delete;
+
+   private:
+    LineOrders& orders_;
+  };
+
  private:
   void workOut();
+  // get, once the workers are let go on.
+  const std::vector<std::uint32_t>& getUnpaused(SortOrder order);
+  // Waits while a pause is held and get does not wait for an order.
+  void waitWhilePaused();
 
   const SpellLines& lines_;
   const Collation& collation_;
   const unsigned threads_;
   std::atomic<bool> abandoned_{false};
+  // The pauses held, and kWaitedFor while get waits for an order.
+  static constexpr std::uint32_t kWaitedFor = 0x80000000;
+  std::atomic<std::uint32_t> pauses_{0};
   const Abandonment isAbandoned_;
   bool working_ = false;  // whether the orders are being worked out for orders_
   std::optional<std::promise<std::vector<std::uint32_t>>> promised_[2];

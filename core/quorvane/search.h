@@ -77,6 +77,12 @@ class Search {
     if (orders_) orders_->abandon();
   }
 
+  // Stops the orders still being worked out for as long as the pause is held, so that what is done
+  // with a search's hits has the cores to itself, as the search has; an order waited for goes on.
+  std::optional<LineOrders::Pause> pauseOrders() {
+    return orders_ ? std::optional<LineOrders::Pause>(std::in_place, *orders_) : std::nullopt;
+  }
+
   // Calls `work(i)` for each i below `pieces`, spread over the search's threads, and returns when
   // all are done: for work on the loaded lines between searches, such as reading the lengths of
   // many hits. Not while a search runs.

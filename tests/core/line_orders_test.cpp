@@ -182,6 +182,27 @@ TEST(SortLines, OrdersNoLinesAndOneLine) {
   EXPECT_EQ(sortLines(lines, SortOrder::Points, collation, 4, abandoned), std::vector<std::uint32_t>{0});
 }
 
+// While paused, for a search, the orders still come when asked for, the pause lifted while they
+// are waited for, and go on once it is let go.
+TEST(LineOrders, OrdersAskedForWhilePausedAreWorkedOut) {
+  SpellLines lines;
+  lines.loadBytes(manyTies());
+  const Collation collation("");
+  const Abandonment abandoned = [](SortStage) { return false; };
+  for (const bool askedWhilePaused : {true, false}) {
+    LineOrders orders(lines, collation, 4);
+    {
+      const LineOrders::Pause paused(orders);
+      const LineOrders::Pause pausedToo(orders);
+      if (askedWhilePaused) {
+        EXPECT_EQ(orders.get(SortOrder::Points), sortLines(lines, SortOrder::Points, collation, 1, abandoned));
+      }
+    }
+    EXPECT_EQ(orders.get(SortOrder::Alphabetical), sortLines(lines, SortOrder::Alphabetical, collation, 1, abandoned));
+    EXPECT_EQ(orders.get(SortOrder::Points), sortLines(lines, SortOrder::Points, collation, 1, abandoned));
+  }
+}
+
 // Orders worked out under an address-space limit too small for their keyed lines run out of
 // memory; once the limit is lifted, asking for an order works it out after all. The keyed lines
 // of so many lines are too large to come from memory the program has mapped already.
