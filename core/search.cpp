@@ -256,8 +256,10 @@ std::optional<HitLines> Search::searchAgain(const RememberedSearches::Remembered
   return found;
 }
 
-// Hits no more than this share of the lines are ordered on their own while their order is worked out.
-constexpr std::size_t kLinesPerFewHits = 4;
+// Hits no more than this share of the lines are ordered on their own while their order is worked
+// out: that takes a small share of the whole order's time, during which the window, unlike while it
+// waits for the order, paints nothing and answers no screen reader.
+constexpr std::size_t kLinesPerFewHits = 16;
 
 std::optional<HitLines> Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
                                             bool mayWait) {
