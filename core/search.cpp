@@ -16,12 +16,10 @@ Search::Search(std::optional<Collation> collation, unsigned threads, std::size_t
       searchWorkers_(threads_, "search") {}
 
 // The orders are made in place, and making them throws nothing, so there are orders whatever
-// the load ends with. The search's threads are started and the collation opened first, which may
-// fail, while the lines are as they were, and before the load checks its room, which does not count
-// what they take.
+// the load ends with. The collation is opened first, which may fail, while the lines are as they
+// were.
 template <typename Load>
 void Search::replaceLines(Load load) {
-  searchWorkers_.startThreads();
   if (!collation_) collation_.emplace(Collation::forUserLocale());
   flagged_.clear();
   flaggedNames_.clear();

@@ -72,19 +72,14 @@ Value waitWhile(std::atomic<Value>& value, Value old, std::atomic<std::size_t>* 
 
 }  // namespace
 
-WorkerPool::WorkerPool(std::size_t threads, const char* name)
-    : wanted_(std::max<std::size_t>(threads, 1)), name_(name) {}
-
-void WorkerPool::startThreads() {
-  if (started_) return;
-  started_ = true;
-  if (wanted_ > 1) shareOneHeapUnderAddressSpaceLimit();
-  workers_.reserve(wanted_ - 1);
+WorkerPool::WorkerPool(std::size_t threads, const char* name) {
+  if (threads > 1) shareOneHeapUnderAddressSpaceLimit();
+  workers_.reserve(threads - std::min<std::size_t>(threads, 1));
   // A thread that could not be started, for want of threads or of memory, leaves the pool with
   // those that were.
-  for (std::size_t i = 1; i < wanted_; ++i) {
+  for (std::size_t i = 1; i < threads; ++i) {
     try {
-      nameThread(workers_.emplace_back([this] { serve(); }).native_handle(), name_);
+      nameThread(workers_.emplace_back([this] { serve(); }).native_handle(), name);
     } catch (const std::system_error&) {
       break;
     } catch (const std::bad_alloc&) {
@@ -106,7 +101,6 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
   if (count == 0) return;
   // Made before the work is published, since no worker may find work whose run ran out of memory.
   std::vector<std::exception_ptr> failures(count);
-  if (count > 1) startThreads();
   if (count == 1 || workers_.empty()) {
     for (std::size_t piece = 0; piece < count; ++piece) {
       try {

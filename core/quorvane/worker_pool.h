@@ -29,21 +29,15 @@ void nameThread(std::thread::native_handle_type thread, const char* name);
 // A pool is not to be used across a fork: its threads do not follow.
 class WorkerPool {
  public:
-  // `threads` counts the calling thread; the others carry `name`, which says what they work on and
-  // lasts as long as the pool. They are started by the first run of more than one piece, so that a
-  // pool that never splits its work starts none.
+  // `threads` counts the calling thread; the others carry `name`, which says what they work on.
   WorkerPool(std::size_t threads, const char* name);
   // Waits for the threads to end.
   ~WorkerPool();
   WorkerPool(const WorkerPool&) = delete;
   WorkerPool& operator=(const WorkerPool&) = delete;
 
-  // Starts the threads, where they are not started yet.
-  void startThreads();
-
-  // How many pieces of work can run at once: as many as threads were asked for until they are
-  // started, then as many as could be.
-  std::size_t threads() const { return started_ ? workers_.size() + 1 : wanted_; }
+  // How many pieces of work can run at once.
+  std::size_t threads() const { return workers_.size() + 1; }
 
   // Calls `work(i)` for each i below `count`, spread over the threads, and returns when all have
   // ended; then rethrows the first exception any of them ended with. One run at a time. The calling
@@ -71,9 +65,6 @@ class WorkerPool {
   std::atomic<bool> stopping_{false};
   const std::function<void(std::size_t)>* work_ = nullptr;
   std::vector<std::exception_ptr> failures_;
-  const std::size_t wanted_;
-  const char* const name_;
-  bool started_ = false;
   std::vector<std::jthread> workers_;
 };
 

@@ -106,8 +106,8 @@ constexpr std::uintmax_t kNoLimit = std::uintmax_t{1} << 40;
 // Loads `file`, written out as a file, in a child process that may map no more than `room` beyond
 // what it has mapped before the load, takes the results area's part as a window's first fill would
 // take it, and runs `body` on the search; what failed, or the empty text. The search's threads,
-// started before the load checks its room, are part of what was mapped before, as they are in the
-// program; the orders' threads, started after, take their stacks beside.
+// waiting before the load, are part of what was mapped before, as they are in the program; the
+// orders' threads, started once the load has checked its room, take their stacks beside.
 std::string loadedWithin(const std::string& file, std::uintmax_t room,
                          const std::function<std::string(Search&)>& body) {
   const std::filesystem::path folder =
@@ -118,8 +118,6 @@ std::string loadedWithin(const std::string& file, std::uintmax_t room,
   const std::string failed = test::inChildProcess([&] {
     if (std::string failed = test::limitAddressSpace(kNoLimit); !failed.empty()) return failed;
     Search search(Collation(""), 4);
-    // Its threads started, as a load starts them before it checks its room.
-    search.spreadOverThreads(2, [](std::size_t) {});
     // The load maps a little before it checks its room (to read what the system says of it), and
     // the orders' threads take their stacks beside.
     if (std::string failed = test::limitAddressSpace(room + (1u << 20) + stacksOfTheOrdersThreads()); !failed.empty())

@@ -17,6 +17,7 @@
 
 #include "child_process.h"
 #include "quorvane/memory_room.h"
+#include "quorvane/worker_pool.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
 #include "ui/results_view/results_view.h"
@@ -35,9 +36,12 @@ constexpr std::uintmax_t kRoom = 256u << 20;
 // Memory is taken in pieces small enough to come from the program's own heap, all but kLeftFree.
 constexpr std::size_t kTakenPiece = 64 << 10;
 constexpr std::size_t kLeftFree = 256 << 10;
-// The stacks of a search's worker threads and of the thread that loads a list, which a load
-// starts before it checks the memory a file needs.
-constexpr std::uintmax_t kRoomForALoadsThreads = 16u << 20;
+// The stacks of a search's worker threads, of the load's and of the thread that loads a list,
+// which a load starts before it checks the memory a file needs: as many as the orders' threads
+// twice, and one more.
+std::uintmax_t roomForALoadsThreads() {
+  return 2 * stacksOfTheOrdersThreads() + stacksOfTheOrdersThreads() / defaultWorkerThreads();
+}
 // Room the toolkit's painting threads find again once the memory taken is given back: what is
 // taken beyond the heap the program had goes back to the system when it is freed.
 constexpr std::uintmax_t kRoomForTheToolkitsThreads = 64u << 20;
@@ -138,7 +142,7 @@ class MemoryLimitsTest : public QObject {
       started.show();
       TSpellfm& window = started.window();
       // What the window leaves, less what a load's threads take before its memory check.
-      const QByteArray spells = linesTakingMostOf(memoryRoom() - kRoomForALoadsThreads);
+      const QByteArray spells = linesTakingMostOf(memoryRoom() - roomForALoadsThreads());
       const QString path = started.path(QStringLiteral("big.txt"));
       writeFile(path, spells);
       started.dialog().answerFromNowOn(path);

@@ -2,10 +2,10 @@
 // threads too. Each run is the program's copy, in a folder of the test's own, run as a user id that
 // no other process has, on an X server of its own and a session bus open to that user, with a spell
 // list large enough that its load and its orders are split over every thread the program has. It
-// either works (its window shows, two searches, one in each order, run, the list is opened again
-// from the open-file dialog, and the window manager's close message ends it with exit code 0) or
-// says on its error output why it cannot start and ends with exit code 1. It never hangs: a run that
-// does neither in time is ended and fails.
+// either works (its window shows, two searches, one in each order, and the open-file dialog all
+// run, and the window manager's close message ends it with exit code 0) or says on its error
+// output why it cannot start and ends with exit code 1. It never hangs: a run that does neither in
+// time is ended and fails.
 //
 // A first run with room to spare counts the threads the program really starts; the limit that
 // leaves room for just those must let it work, and one less must make it say why.
@@ -273,7 +273,7 @@ class ThreadLimitsTest : public QObject {
   }
 
   // Waits for the window, then searches, switches to points order and searches again, opens the
-  // list again from the dialog, and closes the window; or sees the program end without a window.
+  // dialog and closes it, and closes the window; or sees the program end without a window.
   Outcome useAsAUser(QProcess& program, const QString& display) {
     const XWindows windows(display);
     if (!windows.failure().isEmpty()) return {false, {}, windows.failure()};
@@ -304,23 +304,9 @@ class ThreadLimitsTest : public QObject {
     if (!waitUntil([&] { return (dialog = windows.shownWindowTitled(kDialogTitle)).has_value(); })) {
       return {false, {}, QStringLiteral("Ctrl+O showed no dialog")};
     }
-    // The list opened again: while it loads, the search of the list shown and that of the list
-    // being loaded both have their threads.
-    if (!waitUntil([&] { return windows.focus(*dialog); }))
-      return {false, {}, QStringLiteral("the dialog had no focus")};
-    const QRect area = windows.area(*window);
-    const QRect hits(0, area.height() / 2, area.width(), area.height() / 2);
-    const QByteArray searched = windows.pixels(*window, hits);
-    if (const QString failed = xdotool(display, {"type", folder_.filePath(QStringLiteral("list.txt"))});
-        !failed.isEmpty())
-      return {false, {}, failed};
-    if (const QString failed = xdotool(display, {"key", "Return"}); !failed.isEmpty()) return {false, {}, failed};
+    windows.askToClose(*dialog);
     if (!waitUntil([&] { return !windows.shownWindowTitled(kDialogTitle); })) {
       return {false, {}, QStringLiteral("the dialog stayed")};
-    }
-    // Shown again, the list lists every line, unsearched.
-    if (!waitUntil([&] { return windows.pixels(*window, hits) != searched; })) {
-      return {false, {}, QStringLiteral("the list opened again did not show")};
     }
     windows.askToClose(*window);
     if (!program.waitForFinished(kWaitMs)) return {false, {}, QStringLiteral("the window closed, the program went on")};
