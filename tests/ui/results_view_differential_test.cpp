@@ -419,6 +419,15 @@ class ResultsViewDifferentialTest : public QObject {
     QTest::newRow("backspace and delete in a row")
         << text << QStringList{"End", "Backspace", "Backspace", "Backspace", "Ctrl+Z",      "Home",
                                "Del", "Del",       "Ctrl+Z",    "Ctrl+Z",    "Ctrl+Shift+Z"};
+    // Removals join one step only where the characters came from side by side: typed and loaded
+    // characters beside each other, characters split off a line and put back, characters typed
+    // apart.
+    QTest::newRow("backspace and delete over characters from elsewhere")
+        << text << QStringList{"Home",      "'xyz'",  "Right",  "Backspace", "Backspace", "Ctrl+Z",    "Ctrl+Z",
+                               "End",       "Left",   "Return", "'ab'",      "Ctrl+Home", "Del",       "Del",
+                               "Ctrl+Z",    "Down",   "End",    "Backspace", "Backspace", "Backspace", "Ctrl+Z",
+                               "Ctrl+Down", "'q'",    "Up",     "End",       "'r'",       "Down",      "End",
+                               "Backspace", "Ctrl+Z", "Up",     "Del",       "Del",       "Ctrl+Z"};
     QTest::newRow("backspace joins lines")
         << text << QStringList{"Down", "Backspace", "Backspace", "Ctrl+Z", "End", "Del", "Ctrl+Z", "Ctrl+Y"};
     QTest::newRow("enter starts a new line")
