@@ -18,12 +18,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
-#include <memory>
 #include <new>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <tuple>
 #include <vector>
 
 #include "check.h"
@@ -294,16 +292,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                  : std::clamp(std::max(copiesWanted, manyLines ? (kManyLines + count - 1) / count : 1),
                                               std::size_t{1}, std::max<std::size_t>(1, kMostLines / count));
   const RepeatedLines lines = repeated(input.rest(), count, copies);
-  // Starting a search's threads costs more than searching a few thousand lines: the search of the
-  // input before is kept, and loads this one's lines, where it has the same collation and split.
-  static std::unique_ptr<quorvane::Search> kept;
-  static std::tuple<const char*, unsigned, std::size_t> keptFor;
-  if (!kept || keptFor != std::tuple(locale, threads, linesPerPiece)) {
-    kept.reset();
-    kept = std::make_unique<quorvane::Search>(quorvane::Collation(locale), threads, linesPerPiece);
-    keptFor = {locale, threads, linesPerPiece};
-  }
-  quorvane::Search& search = *kept;
+  quorvane::Search search{quorvane::Collation(locale), threads, linesPerPiece};
   search.loadBytes(lines.bytes);
   check(search.spellLines().size() == lines.source.size(), "the repeated lines load as lines");
   check((search.spellLines().encoding() == quorvane::Encoding::Utf8) == file.utf8, "the file's encoding");
@@ -360,9 +349,5 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     run.searchAndCheck(criteria, failing);
     failing = -1;
   }
-  // The orders' work ends with the input, as a kept search would otherwise go on with it while the
-  // next input is looked at for leaks.
-  search.order(quorvane::SortOrder::Alphabetical);
-  search.order(quorvane::SortOrder::Points);
   return 0;
 }

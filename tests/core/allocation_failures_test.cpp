@@ -62,12 +62,13 @@ std::string manyLines() {
 }
 
 // What searches that nothing makes fail find in the lines a search holds, by the number of lines
-// and the criteria, of which only the name filter, the bounds and the order change.
+// and the criteria, of which only the name filter, the bounds, the typed codes and the order change.
 class ExpectedHits {
  public:
   const LineNumbers& in(const Search& search, const SearchCriteria& criteria) {
-    const auto [found, isNew] = found_.try_emplace(
-        {search.spellLines().size(), criteria.name, criteria.lowest, criteria.highest, criteria.order});
+    const auto [found, isNew] =
+        found_.try_emplace({search.spellLines().size(), criteria.name, criteria.lowest, criteria.highest,
+                            criteria.order, criteria.categoriesShown ? u"" : criteria.typedCodes});
     if (isNew) {
       std::string file;
       for (std::size_t i = 0; i < search.spellLines().size(); ++i) file.append(search.spellLines().line(i)) += '\n';
@@ -79,7 +80,8 @@ class ExpectedHits {
   }
 
  private:
-  std::map<std::tuple<std::size_t, std::u16string, std::int32_t, std::int32_t, SortOrder>, LineNumbers> found_;
+  std::map<std::tuple<std::size_t, std::u16string, std::int32_t, std::int32_t, SortOrder, std::u16string>, LineNumbers>
+      found_;
 };
 
 // Each allocation of a load and of a search in each order fails in turn: what failed throws
@@ -130,6 +132,12 @@ TEST(AllocationFailures, ASearchThatRanOutOfMemoryLeavesNothingTheNextOneTakesFo
     criteria.order = order;
     return criteria;
   };
+  // With codes typed into the category edit, as with the category group hidden.
+  const auto typed = [](SearchCriteria criteria, const char16_t* codes) {
+    criteria.categoriesShown = false;
+    criteria.typedCodes = codes;
+    return criteria;
+  };
   struct Case {
     SearchCriteria before, failing;
   };
@@ -139,6 +147,7 @@ TEST(AllocationFailures, ASearchThatRanOutOfMemoryLeavesNothingTheNextOneTakesFo
       {named(u"12", 250, SortOrder::Alphabetical), named(u"s12", 250, SortOrder::Points)},
       {named(u"12", 250, SortOrder::Alphabetical), named(u"", 250, SortOrder::Alphabetical)},
       {named(u"", 250, SortOrder::Alphabetical), named(u"12", 5, SortOrder::Points)},
+      {named(u"12", 250, SortOrder::Alphabetical), typed(named(u"1", 250, SortOrder::Alphabetical), u"x  Y z")},
   };
   ExpectedHits expected;
   for (const Case& c : cases) {
