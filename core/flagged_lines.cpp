@@ -17,12 +17,6 @@ std::span<std::uint64_t> FlaggedLines::rewrite() {
   return words_;
 }
 
-std::span<std::uint64_t> FlaggedLines::rewrite(std::size_t words, std::uint64_t fill) {
-  rewrite();
-  words_.assign(words, fill);
-  return words_;
-}
-
 void FlaggedLines::seal(FlaggedFor flaggedFor) {
   flaggedFor_ = std::move(flaggedFor);
   listed_.reset();

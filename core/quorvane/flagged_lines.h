@@ -45,7 +45,12 @@ class FlaggedLines {
 
   // The words of the flags to be written: as they are, or `words` words of `fill` each.
   std::span<std::uint64_t> rewrite();
-  std::span<std::uint64_t> rewrite(std::size_t words, std::uint64_t fill);
+  // Inline, so that a fill known where it is called is written as a block of bytes.
+  std::span<std::uint64_t> rewrite(std::size_t words, std::uint64_t fill) {
+    rewrite();
+    words_.assign(words, fill);
+    return words_;
+  }
   // The flags hold a whole search's, flagged for `flaggedFor`.
   void seal(FlaggedFor flaggedFor);
   // The hits listed from the flags as sealed.
