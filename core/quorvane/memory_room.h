@@ -23,9 +23,9 @@ inline constexpr std::uintmax_t kRestBytesPerSpareByte = 8;
 // The names a search keeps for the next one take at most a byte for this many bytes of their
 // lines' text, all of it set aside once the first name is kept.
 inline constexpr std::uintmax_t kTextBytesPerNamesByte = 8;
-// The searches remembered for the next ones take at most a sixteenth of the text (of at least a
+// The searches remembered for the next ones take at most an eighth of the text (of at least a
 // mebibyte, which the first fill's room holds).
-inline constexpr std::uintmax_t kFileBytesPerRememberedByte = 16;
+inline constexpr std::uintmax_t kFileBytesPerRememberedByte = 8;
 // Each line holds its index entry (12 bytes), its place in the first order, in the hits shown and
 // in the hits of the search being made (4 bytes each), its hit flag and its flag as one of that
 // search's candidates (a bit each); while the second order is worked out, its keyed place (16
