@@ -1,34 +1,36 @@
 #pragma once
 
-#include <atomic>
+#include <condition_variable>
+#include <deque>
 #include <memory>
+#include <mutex>
 #include <thread>
-#include <vector>
 
 namespace quorvane {
 
 class Search;
 
-// Lets go of the lists the window no longer shows on threads of their own, so that freeing a
-// large list does not hold up the window. A list still held elsewhere is freed by the last to let
-// go of it.
+// Lets go of the lists the window no longer shows on a thread of its own, started when the first
+// is let go of, so that freeing a large list does not hold up the window. A list still held
+// elsewhere is freed by the last to let go of it.
 class ListRelease {
  public:
   ListRelease() = default;
   // Waits until the lists being let go are.
-  ~ListRelease() = default;
+  ~ListRelease();
   ListRelease(const ListRelease&) = delete;
   ListRelease& operator=(const ListRelease&) = delete;
 
   void release(std::shared_ptr<const Search> search);
 
  private:
-  struct Releasing {
-    std::shared_ptr<std::atomic<bool>> done;
-    std::jthread thread;
-  };
+  void letGo();
 
-  std::vector<Releasing> releasing_;
+  std::mutex mutex_;
+  std::condition_variable waiting_;
+  std::deque<std::shared_ptr<const Search>> lists_;
+  bool stopping_ = false;
+  std::jthread thread_;
 };
 
 }  // namespace quorvane

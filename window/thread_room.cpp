@@ -106,14 +106,16 @@ bool roomIsCertain(std::uintmax_t wanted) {
 }  // namespace
 
 std::size_t threadsNeeded() {
-  // Each pool works on the calling thread too. While a list loads, the search of the list shown
-  // and that of the list being loaded each have their pool, and the load one of its own; the
-  // orders of a list are worked out on a thread of their own, with a pool for sorting.
+  // Each pool works on the calling thread too. While a list loads, on a thread of its own beside
+  // the window, the search of the list shown and that of the list being loaded each have their
+  // pool, and the load one of its own; the orders of a list are worked out on a thread of their
+  // own, with a pool for sorting; a list let go of is freed on a thread of its own.
   const std::size_t poolThreads = std::size_t{defaultWorkerThreads()} - 1;
   const std::size_t searches = 2 * poolThreads;
-  const std::size_t load = poolThreads;
+  const std::size_t load = 1 + poolThreads;
   const std::size_t orders = 1 + poolThreads;
-  return toolkitThreads() + searches + load + orders;
+  const std::size_t release = 1;
+  return toolkitThreads() + searches + load + orders + release;
 }
 
 std::size_t threadsThatCanStart(std::size_t wanted) {

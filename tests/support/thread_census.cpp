@@ -1,5 +1,8 @@
 #include "thread_census.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
@@ -18,6 +21,9 @@ void ThreadCensus::stop() {
 }
 
 void ThreadCensus::count(std::stop_token stopping) {
+  // Ahead of every other thread of the machine, where that is allowed, so that on a busy machine
+  // a thread that lives for a moment is still seen.
+  ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), -20);
   const std::filesystem::path tasks = std::filesystem::path("/proc") / std::to_string(process_) / "task";
   while (!stopping.stop_requested()) {
     // The threads are listed first, in one read of the folder, and named after: the names take a

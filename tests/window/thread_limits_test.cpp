@@ -64,14 +64,16 @@ constexpr char kBusForEveryUser[] =
     "  </policy>\n"
     "</busconfig>\n";
 
-// A list of at least `bytes`, of names with and without the letter searched for.
-QByteArray spellList(std::size_t bytes) {
+// A list of at least `bytes`, of names with and without the letter searched for; saved again, the
+// same lines with other points.
+QByteArray spellList(std::size_t bytes, bool savedAgain = false) {
   static constexpr const char* kNames[] = {"Fireball", "Ice Wall", "Blink", "Mind Shield", "Echo", "Storm Bolt"};
   QByteArray list;
   list.reserve(static_cast<qsizetype>(bytes) + 64);
   for (int line = 0; static_cast<std::size_t>(list.size()) < bytes; ++line) {
     list += kNames[line % 6];
-    list += ' ' + QByteArray::number(line) + ',' + QByteArray::number(line % 300) + ",ElFi Co\n";
+    list +=
+        ' ' + QByteArray::number(line) + ',' + QByteArray::number((line + (savedAgain ? 1 : 0)) % 300) + ",ElFi Co\n";
   }
   return list;
 }
@@ -107,15 +109,10 @@ class ThreadLimitsTest : public QObject {
     const QString program = folder_.filePath(kProgramName);
     QVERIFY(QFile::copy(QStringLiteral(QUORVANE_BINARY), program));
     QVERIFY(QFile::setPermissions(program, QFile::permissions(program) | QFile::ExeOther | QFile::ReadOther));
-    // A piece of a megabyte or more for each thread of the load.
-    QFile list(folder_.filePath(QStringLiteral("list.txt")));
-    QVERIFY(list.open(QIODevice::WriteOnly));
-    QVERIFY(list.write(spellList((std::thread::hardware_concurrency() + 1) * std::size_t{1 << 20})) > 0);
-    list.close();
     for (const QString& made : {QStringLiteral("home"), QStringLiteral("runtime")})
       QVERIFY(QDir(folder_.path()).mkdir(made));
-    for (const QString& owned : {folder_.path(), folder_.filePath(QStringLiteral("home")),
-                                 folder_.filePath(QStringLiteral("runtime")), list.fileName()}) {
+    for (const QString& owned :
+         {folder_.path(), folder_.filePath(QStringLiteral("home")), folder_.filePath(QStringLiteral("runtime"))}) {
       QVERIFY(::chown(qPrintable(owned), user_, user_) == 0);
     }
     QFile configuration(folder_.filePath(QStringLiteral("bus.conf")));
@@ -223,6 +220,7 @@ class ThreadLimitsTest : public QObject {
               std::optional<std::size_t> cores = std::nullopt) {
     const quorvane::test::XServer server;
     if (!server.failure().isEmpty()) return {false, {}, server.failure()};
+    if (const QString failed = writeList(false); !failed.isEmpty()) return {false, {}, failed};
     QProcess program;
     QProcessEnvironment environment;
     environment.insert("PATH", qEnvironmentVariable("PATH"));
@@ -272,8 +270,9 @@ class ThreadLimitsTest : public QObject {
     return first;
   }
 
-  // Waits for the window, then searches, switches to points order and searches again, opens the
-  // dialog and closes it, and closes the window; or sees the program end without a window.
+  // Waits for the window, then searches, switches to points order and searches again, saves the
+  // list again, opens the dialog and closes it, and closes the window; or sees the program end
+  // without a window.
   Outcome useAsAUser(QProcess& program, const QString& display) {
     const XWindows windows(display);
     if (!windows.failure().isEmpty()) return {false, {}, windows.failure()};
@@ -295,9 +294,16 @@ class ThreadLimitsTest : public QObject {
     // the sort group's chosen item.
     if (const QString failed = xdotool(display, {"type", "a"}); !failed.isEmpty()) return {false, {}, failed};
     for (const QStringList& keys : {QStringList{"alt+s"}, QStringList{"shift+Tab", "shift+Tab", "Down", "alt+s"}}) {
-      if (const QString failed = changesTheHits(windows, *window, display, keys); !failed.isEmpty()) {
+      if (const QString failed =
+              changesTheHits(windows, *window, [&] { return xdotool(display, QStringList{"key"} + keys); });
+          !failed.isEmpty()) {
         return {false, {}, failed};
       }
+    }
+    // The list saved again, as editors save it, is loaded beside the window and takes the old
+    // one's place, which is then let go of.
+    if (const QString failed = changesTheHits(windows, *window, [&] { return writeList(true); }); !failed.isEmpty()) {
+      return {false, {}, failed};
     }
     if (const QString failed = xdotool(display, {"key", "ctrl+o"}); !failed.isEmpty()) return {false, {}, failed};
     std::optional<XWindows::Window> dialog;
@@ -316,16 +322,31 @@ class ThreadLimitsTest : public QObject {
     return {true, {}, {}};
   }
 
-  // Presses the keys and waits for the lower part of the window, the hits and the status line, to
-  // change.
-  QString changesTheHits(const XWindows& windows, XWindows::Window window, const QString& display,
-                         const QStringList& keys) {
+  // Does what `act` does, which says what failed, and waits for the lower part of the window, the
+  // hits and the status line, to change.
+  template <typename Act>
+  QString changesTheHits(const XWindows& windows, XWindows::Window window, Act act) {
     const QRect area = windows.area(window);
     const QRect hits(0, area.height() / 2, area.width(), area.height() / 2);
     const QByteArray before = windows.pixels(window, hits);
-    if (const QString failed = xdotool(display, QStringList{"key"} + keys); !failed.isEmpty()) return failed;
-    if (!waitUntil([&] { return windows.pixels(window, hits) != before; })) {
-      return keys.join(u' ') + QStringLiteral(" changed no hit");
+    if (const QString failed = act(); !failed.isEmpty()) return failed;
+    if (!waitUntil([&] { return windows.pixels(window, hits) != before; })) return QStringLiteral("no hit changed");
+    return {};
+  }
+
+  // Writes the list beside itself and renames it over the old one, as editors save: as it is at
+  // the start of a run, or saved again. Says what failed.
+  QString writeList(bool savedAgain) {
+    const QString path = folder_.filePath(QStringLiteral("list.txt"));
+    const QString written = path + QStringLiteral(".new");
+    // A piece of a megabyte or more for each thread of the load.
+    const QByteArray bytes = spellList((std::thread::hardware_concurrency() + 1) * std::size_t{1 << 20}, savedAgain);
+    QFile file(written);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
+      return QStringLiteral("cannot write the list");
+    file.close();
+    if (::chown(qPrintable(written), user_, user_) != 0 || ::rename(qPrintable(written), qPrintable(path)) != 0) {
+      return QStringLiteral("cannot save the list");
     }
     return {};
   }
