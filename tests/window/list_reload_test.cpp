@@ -202,7 +202,8 @@ class ListReloadTest : public QObject {
       QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(settled), kShownWithinMs);
     }
     QVERIFY(watched.errorBox().shown.empty());
-    QCOMPARE(shown.lists, (QList<QStringList>{linesOf(kSpells), linesOf(settled)}));
+    // The settled list may be painted a moment after it is there.
+    QTRY_COMPARE_WITH_TIMEOUT(shown.lists, (QList<QStringList>{linesOf(kSpells), linesOf(settled)}), kShownWithinMs);
   }
 
   // A file that keeps changing whenever it is read is told once, and the list shown stays.
