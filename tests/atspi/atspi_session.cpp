@@ -180,6 +180,14 @@ QRect AtspiSession::extents(const AccessibleRef& object) const {
   return {x, y, width, height};
 }
 
+bool AtspiSession::hasFocus(const AccessibleRef& object) const {
+  const QDBusMessage reply = call(object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
+  QList<uint> words;
+  reply.arguments().value(0).value<QDBusArgument>() >> words;
+  constexpr int kFocused = 12;  // ATSPI_STATE_FOCUSED
+  return !words.isEmpty() && (words.at(0) & (1u << kFocused)) != 0;
+}
+
 QString AtspiSession::roleName(const AccessibleRef& object) const {
   return call(object, kAccessible, QStringLiteral("GetRoleName")).arguments().value(0).toString();
 }

@@ -65,6 +65,8 @@ class AtspiSession : public QObject {
   // Where the object is on the screen.
   QRect extents(const AccessibleRef& object) const;
   QString roleName(const AccessibleRef& object) const;
+  // Whether the object has the keyboard focus, as its state says.
+  bool hasFocus(const AccessibleRef& object) const;
   QString name(const AccessibleRef& object) const;
   std::vector<AccessibleRef> children(const AccessibleRef& object) const;
   // The first object under `root` (itself included), depth first, of that role and name (any

@@ -30,6 +30,14 @@ class OrcaTest : public QObject {
   AccessibleRef object(const QString& roleName, const QString& name) {
     return session_->find(root_, roleName, name).value_or(AccessibleRef{});
   }
+  // Whether `expected` was said in that order, whatever Orca said between and before.
+  static bool saidInOrder(const QStringList& said, const QStringList& expected) {
+    qsizetype next = 0;
+    for (const QString& utterance : said) {
+      if (next < expected.size() && utterance == expected[next]) ++next;
+    }
+    return next == expected.size();
+  }
   // What Orca says from now on until it has said `last`.
   QStringList saidUntil(const QString& last, const QStringList& keys) {
     const qsizetype before = orca_->spoken().size();
@@ -77,8 +85,8 @@ class OrcaTest : public QObject {
     };
     for (const QStringList& expected : steps) {
       const QStringList said = saidUntil(expected.last(), {QStringLiteral("Tab")});
-      // What is still said of the step before may come first.
-      QCOMPARE(said.mid(std::max<qsizetype>(said.size() - expected.size(), 0)), expected);
+      // What is still said of the step before may come first, and Orca may name the frame again.
+      QVERIFY2(saidInOrder(said, expected), qPrintable(said.join(QStringLiteral(" | "))));
       for (const QString& selection : {QStringLiteral("selected"), QStringLiteral("Text unselected.")}) {
         QVERIFY2(!said.contains(selection), qPrintable(said.join(QStringLiteral(" | "))));
       }
@@ -108,6 +116,8 @@ class OrcaTest : public QObject {
     const int count = session_->property(results, kText, QStringLiteral("CharacterCount")).toInt();
     QVERIFY(count > 0);
     session_->call(results, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+    // The keys go to the results area only once it has the focus.
+    QTRY_VERIFY(session_->hasFocus(results));
     QVERIFY(saidUntil(QStringLiteral("entire document selected"), {QStringLiteral("ctrl+a")})
                 .contains(QStringLiteral("entire document selected")));
     QVERIFY(saidUntil(QStringLiteral("delete"), {QStringLiteral("Delete")}).contains(QStringLiteral("delete")));

@@ -181,15 +181,7 @@ class ScreenReaderTest : public QObject {
       QSKIP("xdotool is not installed (scripts/install-deps installs it)");
     }
     const AccessibleRef sortBy = object(QStringLiteral("radio button"), QStringLiteral("Alpha"));
-    const auto focused = [&](const AccessibleRef& object) {
-      const QDBusMessage reply =
-          session_->call(object, QStringLiteral("org.a11y.atspi.Accessible"), QStringLiteral("GetState"));
-      QList<uint> words;
-      reply.arguments().value(0).value<QDBusArgument>() >> words;
-      constexpr int kFocused = 12;  // ATSPI_STATE_FOCUSED
-      return !words.isEmpty() && (words.at(0) & (1u << kFocused)) != 0;
-    };
-    QTRY_VERIFY(focused(sortBy));
+    QTRY_VERIFY(session_->hasFocus(sortBy));
     QTest::qWait(500);
     QCOMPARE(session_->selectionsChanged(), std::vector<QString>{});
   }
