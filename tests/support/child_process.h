@@ -4,6 +4,8 @@
 #include <functional>
 #include <string>
 
+#include "sanitizers.h"
+
 namespace quorvane::test {
 
 // Runs `body` in a forked child and returns what the child reports: the empty text when all held,
@@ -28,13 +30,7 @@ std::string becomeUnprivileged();
 
 // AddressSanitizer and ThreadSanitizer map terabytes of shadow memory at start, so no address-space
 // limit can be set under them, and their allocators keep what is freed.
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-inline constexpr bool kAddressSpaceCanBeLimited = false;
-#elif defined(__has_feature)
-inline constexpr bool kAddressSpaceCanBeLimited = !__has_feature(address_sanitizer) && !__has_feature(thread_sanitizer);
-#else
-inline constexpr bool kAddressSpaceCanBeLimited = true;
-#endif
+inline constexpr bool kAddressSpaceCanBeLimited = !kUnderSanitizer;
 // Why a test that limits the address space is skipped.
 inline constexpr const char* kNoAddressSpaceLimit = "no address-space limit under a sanitizer's shadow memory";
 

@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "sanitizers.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
 #include "ui/results_view/results_view.h"
@@ -534,10 +535,11 @@ class LiveLoadTest : public QObject {
       QVERIFY(window.startCancelled());
       QCOMPARE(dialog.asked.size(), std::size_t{2});
       QVERIFY(errorBox.shown.empty());
-      // The dialog came back within 100 ms of the window's thread's time.
+      // The dialog came back within 100 ms of the window's thread's time (longer under a
+      // sanitizer, which slows the program's own work).
       const auto back = std::chrono::duration_cast<std::chrono::nanoseconds>(dialog.asked.back() - clicked) -
                         (runQueueWait(windowThread_).value_or(0ns) - waitedAtClick.value_or(0ns));
-      QVERIFY2(back < 100ms,
+      QVERIFY2(back < 100ms * quorvane::test::kSanitizerSlowdown,
                qPrintable(QStringLiteral("the dialog came back after %1 ms").arg(back.count() / 1'000'000)));
     } else {
       shown.emplace(0ms);
@@ -555,7 +557,8 @@ class LiveLoadTest : public QObject {
     QVERIFY(handleEventsUntil([&] { return work.loadsThreadsEnded(); }, 10s));
     const auto worked = std::chrono::duration_cast<std::chrono::milliseconds>(work.work());
     qInfo("after the cancel the load worked %lld ms", static_cast<long long>(worked.count()));
-    QVERIFY2(worked < 100ms, qPrintable(QStringLiteral("the load worked on for %1 ms").arg(worked.count())));
+    QVERIFY2(worked < 100ms * quorvane::test::kSanitizerSlowdown,
+             qPrintable(QStringLiteral("the load worked on for %1 ms").arg(worked.count())));
     QTest::qWait(300);
     QCOMPARE(shownAgain->count, 0);
     if (shown) {
@@ -566,7 +569,8 @@ class LiveLoadTest : public QObject {
   }
 
   // From the save until the new hits show, the window's thread answers every question within
-  // 50 ms, time it waited for the core aside.
+  // 50 ms, time it waited for the core aside (longer under a sanitizer, which slows the program's
+  // own work).
   void theWindowAnswersWithin50msThroughoutAReload() {
     if (!runQueueWait(windowThread_)) QSKIP("the kernel keeps no count of the time threads wait for a core");
     ShownList shown(ui::LoadProgressWindow::kDelay);
@@ -581,7 +585,7 @@ class LiveLoadTest : public QObject {
     qInfo("the reload took %lld ms; the window's thread answered %d times, the slowest in %lld ms",
           static_cast<long long>(reload.count()), probe.answers(), static_cast<long long>(longest.count()));
     QVERIFY2(reload > 500ms, "the reload went by too fast to tell");
-    QVERIFY2(longest < 50ms,
+    QVERIFY2(longest < 50ms * quorvane::test::kSanitizerSlowdown,
              qPrintable(QStringLiteral("the window's thread took %1 ms to answer").arg(longest.count())));
   }
 
