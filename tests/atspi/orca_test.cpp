@@ -8,6 +8,7 @@
 
 #include "atspi_session.h"
 #include "orca_session.h"
+#include "sanitizers.h"
 
 using quorvane::test::AccessibleRef;
 using quorvane::test::AtspiSession;
@@ -47,6 +48,10 @@ class OrcaTest : public QObject {
 
  private slots:
   void initTestCase() {
+    // Orca answers each key the program hands it within the bridge's time; a sanitizer's slowdown
+    // makes it miss that on a busy machine, and the key then comes late or not at all.
+    if (quorvane::test::kUnderSanitizer)
+      QSKIP("under a sanitizer the program is too slow for Orca's answers to its keys");
     session_ = std::make_unique<AtspiSession>();
     if (!session_->failure().isEmpty()) QSKIP(qPrintable(session_->failure()));
     // A quarter of the lines are Fireballs, another quarter Firewalls.
