@@ -3,16 +3,21 @@
 #include <sys/types.h>
 
 #include <QByteArray>
-#include <QFileSystemWatcher>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
+#include <map>
+#include <memory>
+#include <vector>
 
 namespace quorvane {
 
 // Watches the file of the list a window shows: written again, replaced (editors save by writing a
-// new file and renaming it over the old one), deleted, or made unreadable. Changes that come one
-// after another are told once, when the file has been quiet for a while.
+// new file and renaming it over the old one), deleted, or made unreadable, and the folders on its
+// path, so that a folder deleted and made again, or renamed and replaced, is followed to the file
+// at the same path. Everything is watched by the bytes of its name, as the file system spells it.
+// Changes that come one after another are told once, when the file has been quiet for a while.
 class ListFileWatch : public QObject {
   Q_OBJECT
 
@@ -35,6 +40,9 @@ class ListFileWatch : public QObject {
   };
 
   explicit ListFileWatch(std::chrono::milliseconds quiet = kQuiet);
+  ~ListFileWatch() override;
+  ListFileWatch(const ListFileWatch&) = delete;
+  ListFileWatch& operator=(const ListFileWatch&) = delete;
 
   // Watches `path`, as the file system spells it, which held `shown` when its list was shown.
   void watch(const QByteArray& path, const State& shown);
@@ -46,17 +54,24 @@ class ListFileWatch : public QObject {
   void changed();
 
  private:
-  void checkLater();
-  void folderChanged();
+  // What a watch is of: the file itself, or the folder holding the name path_ goes on with.
+  struct Watched {
+    bool file;
+    QByteArray name;  // of the file or folder the path goes on with inside the folder
+  };
+
+  // Watches the file, where it is there, and each folder on its path that is there.
   void rewatch();
+  void readEvents();
+  void checkLater();
   void checkWhenQuiet();
 
-  QFileSystemWatcher watcher_;
+  int events_ = -1;
+  std::unique_ptr<QSocketNotifier> eventsReady_;
+  std::map<int, Watched> watches_;
   QTimer quiet_;
   QByteArray path_;
   State seen_;
-  // The file as the last change in its folder found it.
-  State seenFromFolder_;
   bool untaken_ = false;
 };
 

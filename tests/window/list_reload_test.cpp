@@ -1,12 +1,18 @@
 // The window reloads the list it shows when its file is written again or replaced, and keeps
 // its lines when the file vanishes.
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QTest>
 #include <functional>
 #include <utility>
@@ -61,6 +67,14 @@ class LoadCounter : public QObject {
   }
 };
 
+// Writes a file named by the bytes of its path, as the file system spells it.
+void writeBytes(const QByteArray& path, const QByteArray& bytes) {
+  const int out = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (out < 0 || ::write(out, bytes.constData(), static_cast<std::size_t>(bytes.size())) != bytes.size())
+    qFatal("cannot write a test file");
+  ::close(out);
+}
+
 // The list the results area shows, then those it paints, each once, in the order painted.
 class ShownLists : public QObject {
  public:
@@ -98,10 +112,11 @@ class WaitingDialog : public ui::OpenFileDialog {
   QString first_;
 };
 
-// The window on a spell list, every load showing its progress window.
+// The window on a spell list, or on the file `named` at start, every load showing its progress.
 class WatchedWindow {
  public:
-  WatchedWindow() : dialog_(file_.path()), window_(dialog_, errorBox_, std::chrono::milliseconds(0)) {
+  explicit WatchedWindow(std::optional<QByteArray> named = std::nullopt)
+      : dialog_(file_.path()), window_(dialog_, errorBox_, std::chrono::milliseconds(0), std::move(named)) {
     window_.show();
     if (!QTest::qWaitForWindowExposed(&window_)) qFatal("the main window did not show");
   }
@@ -318,6 +333,77 @@ class ListReloadTest : public QObject {
     // Once shown again, its next disappearance is told again.
     QVERIFY(QFile::remove(watched.path()));
     QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{2}, kShownWithinMs);
+  }
+
+  // A folder on the list's path deleted and made again, or renamed and replaced, is followed to
+  // the list at the same path: the list gone is told once, the new one there is shown, and so is
+  // each save of it after.
+  void aListIsFollowedWhereverItsFolderGoes_data() {
+    QTest::addColumn<bool>("renamed");
+    QTest::newRow("deleted and made again") << false;
+    QTest::newRow("renamed and replaced") << true;
+  }
+  void aListIsFollowedWhereverItsFolderGoes() {
+    QFETCH(bool, renamed);
+    const QTemporaryDir top;
+    const QString folder = top.filePath(QStringLiteral("lists"));
+    const QString list = folder + QStringLiteral("/list.txt");
+    QVERIFY(QDir().mkdir(folder));
+    writeFile(list, kSpells);
+    WatchedWindow watched(QFile::encodeName(list));
+    QCOMPARE(resultLines(watched.window()), linesOf(kSpells));
+    if (renamed) {
+      QVERIFY(QDir().rename(folder, folder + QStringLiteral(".old")));
+    } else {
+      QVERIFY(QDir(folder).removeRecursively());
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(watched.errorBox().shown.size(), std::size_t{1}, kShownWithinMs);
+    QCOMPARE(watched.errorBox().shown.front().text, "Cannot open file " + list + ".");
+    QVERIFY(QDir().mkdir(folder));
+    QByteArray saved = kSaved;
+    writeFile(list, saved);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(saved), kShownWithinMs);
+    for (int save = 0; save < 3; ++save) {
+      saved += "Spark " + QByteArray::number(save) + ",1,ElFi\n";
+      save % 2 == 0 ? writeFile(list, saved) : replaceFile(list, saved);
+      QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(saved), kShownWithinMs);
+    }
+    QCOMPARE(watched.errorBox().shown.size(), std::size_t{1});
+  }
+
+  // A list whose name, or its folder's, is no UTF-8 is watched by the bytes of its path: written in
+  // place or replaced, it is shown afresh.
+  void aListWhoseNameIsNoUtf8IsFollowed_data() {
+    QTest::addColumn<QByteArray>("folder");
+    QTest::addColumn<QByteArray>("name");
+    QTest::newRow("the file's name") << QByteArray() << QByteArray("caf\xe9.txt");
+    QTest::newRow("its folder's name") << QByteArray("d\xe9") << QByteArray("list.txt");
+  }
+  void aListWhoseNameIsNoUtf8IsFollowed() {
+    QFETCH(QByteArray, folder);
+    QFETCH(QByteArray, name);
+    const QTemporaryDir top;
+    QByteArray inside = QFile::encodeName(top.path());
+    if (!folder.isEmpty()) {
+      inside += '/' + folder;
+      QVERIFY(::mkdir(inside.constData(), 0700) == 0);
+    }
+    const QByteArray list = inside + '/' + name;
+    // The toolkit's removal of the folder cannot spell these names: they go first.
+    const auto removeThem = qScopeGuard([&] {
+      ::unlink(list.constData());
+      ::unlink((list + ".new").constData());
+      if (!folder.isEmpty()) ::rmdir(inside.constData());
+    });
+    writeBytes(list, kSpells);
+    WatchedWindow watched(list);
+    QCOMPARE(resultLines(watched.window()), linesOf(kSpells));
+    writeBytes(list, kSaved);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSaved), kShownWithinMs);
+    writeBytes(list + ".new", kSpells);
+    QVERIFY(::rename((list + ".new").constData(), list.constData()) == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(resultLines(watched.window()), linesOf(kSpells), kShownWithinMs);
+    QVERIFY(watched.errorBox().shown.empty());
   }
 
   void aListOpenedLaterIsWatchedInPlaceOfTheFirst() {
