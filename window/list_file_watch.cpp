@@ -8,13 +8,23 @@
 #include <cerrno>
 #include <climits>
 #include <cstdint>
-#include <cstring>
 
 namespace quorvane {
 
 namespace {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
+
+// How often the file is looked at where no inotify instance is left to the program.
+constexpr std::chrono::seconds kLookEvery{1};
+
+// Writes of the file wherever a link at its path leads, and the file itself moved or deleted.
+constexpr std::uint32_t kFileEvents = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF;
+// What comes and goes in a folder on the path, and the folder itself moved or deleted.
+constexpr std::uint32_t kFolderEvents =
+    IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+// The file's own folder sees it written too, where the file itself cannot be watched.
+constexpr std::uint32_t kFileFolderEvents = kFolderEvents | IN_CLOSE_WRITE;
 
 }  // namespace
 
@@ -41,7 +51,12 @@ ListFileWatch::ListFileWatch(std::chrono::milliseconds quiet) : events_(::inotif
   quiet_.setSingleShot(true);
   quiet_.setInterval(quiet);
   connect(&quiet_, &QTimer::timeout, this, &ListFileWatch::checkWhenQuiet);
-  if (events_ < 0) return;
+  if (events_ < 0) {
+    // Without inotify (the user's instances all taken), the file is looked at now and then.
+    connect(&lookedAt_, &QTimer::timeout, this, &ListFileWatch::lookAtFile);
+    lookedAt_.start(kLookEvery);
+    return;
+  }
   eventsReady_ = std::make_unique<QSocketNotifier>(events_, QSocketNotifier::Read);
   connect(eventsReady_.get(), &QSocketNotifier::activated, this, &ListFileWatch::readEvents);
 }
@@ -59,35 +74,38 @@ void ListFileWatch::watch(const QByteArray& path, const State& shown) {
     if (::getcwd(folder.data(), folder.size()) != nullptr) path_ = QByteArray(folder.data()) + '/' + path_;
   }
   seen_ = shown;
+  lastLook_ = State::of(path_);
   rewatch();
   // What changed while the list was loaded is told once the file is quiet.
   untaken_ = false;
   if (State::of(path_) != seen_) checkLater();
 }
 
+// The watches kept are those of files and folders still on the path: inotify gives a file or folder
+// watched already its watch again, so that nothing goes unseen while the path is watched anew.
 void ListFileWatch::rewatch() {
   if (events_ < 0) return;
-  for (const auto& [descriptor, watched] : watches_) ::inotify_rm_watch(events_, descriptor);
-  watches_.clear();
-  // Writes of the file wherever a link at its path leads, and the file itself moved or deleted.
-  const int file = ::inotify_add_watch(events_, path_.constData(),
-                                       IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF);
-  if (file >= 0) watches_[file] = {true, {}};
-  // Each folder on the path, from the root down to the first that is not there, for what comes
-  // and goes under the name the path goes on with.
-  constexpr std::uint32_t kFolderEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB |
-                                          IN_CLOSE_WRITE | IN_MOVE_SELF | IN_DELETE_SELF | IN_ONLYDIR;
+  std::map<int, Watched> watches;
+  const int file = ::inotify_add_watch(events_, path_.constData(), kFileEvents);
+  if (file >= 0) watches[file].file = true;
+  // Each folder on the path, from the root down, for what comes and goes under the name the path
+  // goes on with. One that cannot be watched, as one that may be passed but not read, leaves those
+  // below it watched.
   for (qsizetype slash = path_.indexOf('/'); slash >= 0;) {
     const qsizetype next = path_.indexOf('/', slash + 1);
     const QByteArray folder = slash == 0 ? QByteArray("/") : path_.left(slash);
     const QByteArray name = path_.mid(slash + 1, next < 0 ? -1 : next - slash - 1);
     slash = next;
     if (name.isEmpty()) continue;
-    const int descriptor = ::inotify_add_watch(events_, folder.constData(), kFolderEvents);
-    if (descriptor < 0) break;
-    // A folder reached twice on the path (through "..") keeps the name it was reached with last.
-    watches_[descriptor] = {false, name};
+    const int descriptor =
+        ::inotify_add_watch(events_, folder.constData(), next < 0 ? kFileFolderEvents : kFolderEvents);
+    // A folder reached again on the path (through "..") is watched for each name it is left by.
+    if (descriptor >= 0) watches[descriptor].names.push_back(name);
   }
+  for (const auto& [descriptor, watched] : watches_) {
+    if (!watches.contains(descriptor)) ::inotify_rm_watch(events_, descriptor);
+  }
+  watches_ = std::move(watches);
 }
 
 void ListFileWatch::readEvents() {
@@ -101,6 +119,11 @@ void ListFileWatch::readEvents() {
     for (ssize_t at = 0; at < got;) {
       const auto* event = reinterpret_cast<const inotify_event*>(buffer.data() + at);
       at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+      // Events were lost: any of them may have been of the path.
+      if ((event->mask & IN_Q_OVERFLOW) != 0) {
+        relevant = moved = true;
+        continue;
+      }
       const auto watched = watches_.find(event->wd);
       if (watched == watches_.end()) continue;
       // A watched file or folder moved or gone: the path may lead elsewhere now.
@@ -110,7 +133,7 @@ void ListFileWatch::readEvents() {
       }
       if (watched->second.file) {
         relevant = true;
-      } else if (event->len > 0 && watched->second.name == QByteArray(event->name)) {
+      } else if (event->len > 0 && watched->second.names.contains(QByteArray(event->name))) {
         // Only what happens to the name the path goes on with counts: files beside it that come
         // and go do not keep the file from being quiet.
         relevant = true;
@@ -120,6 +143,13 @@ void ListFileWatch::readEvents() {
   }
   if (moved) rewatch();
   if (relevant) checkLater();
+}
+
+void ListFileWatch::lookAtFile() {
+  const State now = State::of(path_);
+  if (now == lastLook_) return;
+  lastLook_ = now;
+  checkLater();
 }
 
 void ListFileWatch::checkLater() { quiet_.start(); }

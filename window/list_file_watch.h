@@ -3,13 +3,13 @@
 #include <sys/types.h>
 
 #include <QByteArray>
+#include <QList>
 #include <QObject>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <chrono>
 #include <map>
 #include <memory>
-#include <vector>
 
 namespace quorvane {
 
@@ -54,15 +54,16 @@ class ListFileWatch : public QObject {
   void changed();
 
  private:
-  // What a watch is of: the file itself, or the folder holding the name path_ goes on with.
+  // What a watch is of: the file itself, or a folder on the path.
   struct Watched {
-    bool file;
-    QByteArray name;  // of the file or folder the path goes on with inside the folder
+    bool file = false;
+    QList<QByteArray> names;  // of the file or folders the path goes on with inside the folder
   };
 
   // Watches the file, where it is there, and each folder on its path that is there.
   void rewatch();
   void readEvents();
+  void lookAtFile();
   void checkLater();
   void checkWhenQuiet();
 
@@ -70,8 +71,11 @@ class ListFileWatch : public QObject {
   std::unique_ptr<QSocketNotifier> eventsReady_;
   std::map<int, Watched> watches_;
   QTimer quiet_;
+  QTimer lookedAt_;
   QByteArray path_;
   State seen_;
+  // The file as it was last looked at, where it is looked at now and then.
+  State lastLook_;
   bool untaken_ = false;
 };
 
