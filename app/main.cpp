@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "quorvane/time_slice.h"
 #include "ui/error_box.h"
 #include "ui/open_file_dialog.h"
 #include "window/application.h"
@@ -41,6 +42,9 @@ int main(int argc, char* argv[]) {
     std::fprintf(stderr, "%s\n", why.c_str());
     return 1;
   }
+  // The window's thread handles one event at a time in brief bursts, each a search perhaps, and
+  // waits for the next.
+  quorvane::askForShortTimeSlices();
   // The toolkit is given the program's name alone, so that it takes none of the arguments.
   int toolkitArgumentCount = 1;
   char* toolkitArguments[] = {argv[0], nullptr};

@@ -19,6 +19,7 @@
 #include "quorvane/collation.h"
 #include "quorvane/search.h"
 #include "quorvane/spell_lines.h"
+#include "quorvane/time_slice.h"
 #include "quorvane/worker_pool.h"
 #include "spell_file_generator.h"
 
@@ -220,6 +221,8 @@ class BusyMachine {
 // itself, and reports the median of each and their ratio.
 void runSearchesBesideBusyThreads(benchmark::State& state, const SearchCriteria& criteria,
                                   const SearchCriteria& before) {
+  // As the program's window thread does.
+  quorvane::askForShortTimeSlices();
   Search& search = preparedSearch(state.range(0));
   constexpr std::size_t kRuns = 41;
   HitLines shown = search.RunSearch(criteria);

@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "quorvane/memory_room.h"
+#include "quorvane/time_slice.h"
 
 namespace quorvane {
 
@@ -158,6 +159,7 @@ void WorkerPool::doPiece(std::size_t piece) {
 }
 
 void WorkerPool::serve() {
+  askForShortTimeSlices();
   for (std::uint32_t served = 0;;) {
     served = waitWhile(runs_, served, &sleeping_);
     if (stopping_) return;

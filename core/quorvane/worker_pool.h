@@ -25,7 +25,8 @@ void nameThread(std::thread::native_handle_type thread, const char* name);
 // Pieces are taken without a lock, one at a time, by whichever thread comes first, so that on a
 // busy machine a thread that has not begun yet holds nothing up: a run waits only for the pieces
 // begun. A thread done with a run looks out for the next one for a moment before it sleeps, so
-// that the runs of one search, one after another, wake it only once.
+// that the runs of one search, one after another, wake it only once. The threads run in short turns
+// (askForShortTimeSlices), so that on a busy machine they begin as soon as they are woken.
 // A pool is not to be used across a fork: its threads do not follow.
 class WorkerPool {
  public:

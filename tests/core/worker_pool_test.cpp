@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <optional>
 #include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include "quorvane/time_slice.h"
 
 namespace quorvane {
 namespace {
@@ -85,6 +89,33 @@ TEST(WorkerPool, CountsTheCoresOfTheCpuMask) {
     EXPECT_EQ(defaultWorkerThreads(), kept);
     ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
   }
+}
+
+// On a thread of its own, so that the test's thread keeps its turn.
+TEST(WorkerPool, ItsThreadsAndAThreadThatAsksRunInShortTurns) {
+  std::optional<std::chrono::nanoseconds> asked;
+  std::jthread([&] {
+    if (!timeSliceOfThisThread()) return;
+    askForShortTimeSlices();
+    asked = timeSliceOfThisThread();
+  }).join();
+  if (!asked) GTEST_SKIP() << "the kernel keeps no turn of a thread's own";
+  EXPECT_EQ(asked, kShortTimeSlice);
+
+  // Piece 0, the calling thread's, waits until a worker has taken piece 1.
+  WorkerPool pool(2, "test");
+  std::atomic<bool> taken = false;
+  std::optional<std::chrono::nanoseconds> workerTurn;
+  pool.run(2, [&](std::size_t piece) {
+    if (piece == 1) {
+      workerTurn = timeSliceOfThisThread();
+      taken = true;
+      taken.notify_one();
+    } else {
+      taken.wait(false);
+    }
+  });
+  EXPECT_EQ(workerTurn, kShortTimeSlice);
 }
 
 }  // namespace
