@@ -88,6 +88,7 @@ bench: build
 	$(BUILD_DIR)/bench/window/window_bench
 	$(BUILD_DIR)/bench/window/results_view_bench
 	$(BUILD_DIR)/bench/window/long_line_bench
+	$(BUILD_DIR)/bench/window/launch_bench
 
 # Lays every source out as .clang-format says, which a test checks.
 format: deps
