@@ -3,7 +3,7 @@
 // selection after Ctrl+A, with the resident memory it adds, beside 16 ms and none; and the first
 // count of the characters a screen reader asks for after a search, beside 5 ms; and edits of the
 // whole text of four million lines (Ctrl+A and Delete, Ctrl+A and a paste, the undo of each), with
-// and without a screen reader listening, beside one frame.
+// and without a screen reader listening, beside one frame; and the memory pastes keep in the text.
 // Run with QT_QPA_PLATFORM=xcb on an X display to have a real X11 primary selection.
 
 #include <benchmark/benchmark.h>
@@ -192,5 +192,38 @@ BENCHMARK(BM_WholeTextEdited)
     ->ArgsProduct({{0, 1}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
+
+// Pastes kept in the text: range(0) 1 for 20 MB of spell lines, 0 for one line of 10 MB, pasted
+// into an empty view, each paste after the last; the resident memory the text keeps for each,
+// the clipboard's own copy not counted, against the bytes pasted.
+void BM_PasteMemory(benchmark::State& state) {
+  const bool manyLines = state.range(0) == 1;
+  QString pasted;
+  if (manyLines) {
+    pasted = spellLines(760'000).join(u'\n');
+  } else {
+    pasted.fill(u'x', 10'000'000);
+  }
+  QGuiApplication::clipboard()->setText(pasted);
+  ResultsView view;
+  view.resize(640, 480);
+  view.show();
+  view.setSource(std::make_shared<StringListSource>(QStringList()));
+  QApplication::processEvents();
+  constexpr int kPastes = 3;
+  const double before = settledResidentBytes();
+  for (auto _ : state) {
+    for (int paste = 0; paste < kPastes; ++paste) {
+      QTest::keyClick(&view, Qt::Key_V, Qt::ControlModifier);
+      QApplication::processEvents();
+    }
+  }
+  const double kept = (settledResidentBytes() - before) / kPastes;
+  state.counters["pasted_MB"] = static_cast<double>(pasted.size()) / 1e6;
+  state.counters["kept_MB"] = kept / 1e6;
+  state.counters["kept/pasted"] = kept / static_cast<double>(pasted.size());
+  state.counters["target_kept/pasted"] = 1.5;
+}
+BENCHMARK(BM_PasteMemory)->ArgName("many_lines")->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

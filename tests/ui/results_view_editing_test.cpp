@@ -17,6 +17,7 @@
 
 using quorvane::test::CountingSource;
 using quorvane::test::ShownView;
+using quorvane::ui::EditableLines;
 using quorvane::ui::PrimarySelection;
 using quorvane::ui::ResultsView;
 using quorvane::ui::SelectedRange;
@@ -329,6 +330,43 @@ class ResultsViewEditingTest : public QObject {
     // Mnemonics and the like stay the window's.
     QTest::keyClick(&shown.view(), Qt::Key_S, Qt::AltModifier);
     QCOMPARE(fired, 1);
+  }
+
+  // A paste's lines are held in one block, in a byte a character where they allow it: each line
+  // reads back as pasted, each place in them is where its offset says, and undo and redo hold.
+  void pastedLinesReadBackAsPasted_data() {
+    QTest::addColumn<QString>("pasted");
+    QTest::newRow("Latin-1") << QStringLiteral("Fireball,30,ElFi Co\n\u00C9clair,5,Lt\n\nlast");
+    QTest::newRow("beyond Latin-1") << QStringLiteral("Feuerball,30\n\u0416ar,12\n\U0001F525,1\n");
+    QTest::newRow("a long line among short ones")
+        << QStringLiteral("a\n") + QString(5000, u'\u00E9') + QStringLiteral("\nb");
+    QTest::newRow("one long line") << QString(10000, u'x');
+  }
+  void pastedLinesReadBackAsPasted() {
+    QFETCH(QString, pasted);
+    ShownView shown(QStringLiteral("Bolt\nWard"));
+    ResultsView& view = shown.view();
+    QGuiApplication::clipboard()->setText(pasted);
+    type(view, QStringLiteral("End|Ctrl+V"));
+    const QString text = QStringLiteral("Bolt") + pasted + QStringLiteral("\nWard");
+    const QStringList lines = text.split(u'\n');
+    QCOMPARE(view.lineCount(), lines.size());
+    const EditableLines& held = view.control().lines();
+    qsizetype offset = 0;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+      QCOMPARE(view.lineText(i), lines[i]);
+      for (const qsizetype column : {qsizetype{0}, lines[i].size() / 2, lines[i].size()}) {
+        QCOMPARE(held.offsetOf({i, column}), offset + column);
+        QCOMPARE(held.positionAt(offset + column), (TextPosition{i, column}));
+      }
+      offset += lines[i].size() + 1;
+    }
+    QCOMPARE(view.characterCount(), text.size());
+    QCOMPARE(view.toPlainText(), text);
+    type(view, QStringLiteral("Ctrl+Z"));
+    QCOMPARE(view.toPlainText(), QStringLiteral("Bolt\nWard"));
+    type(view, QStringLiteral("Ctrl+Y"));
+    QCOMPARE(view.toPlainText(), text);
   }
 
   void theLinesItIsGivenAreTheLinesItHas_data() {

@@ -38,9 +38,8 @@ std::size_t charactersOf(const std::vector<Segment>& segments) {
   std::size_t characters = 0;
   for (const Segment& segment : segments) {
     if (!segment.edited) continue;
-    const auto& offsets = segment.edited->offsets;
-    characters += static_cast<std::size_t>(offsets[static_cast<std::size_t>(segment.first + segment.count)] -
-                                           offsets[static_cast<std::size_t>(segment.first)]);
+    characters += static_cast<std::size_t>(segment.edited->offset(segment.first + segment.count) -
+                                           segment.edited->offset(segment.first));
   }
   return characters;
 }
@@ -64,7 +63,7 @@ EditHistory::Taken EditHistory::takenFrom(const std::vector<Segment>& segments, 
       source = line;
       return;
     }
-    const EditedLine& edited = line.edited->lines[static_cast<std::size_t>(line.first)];
+    const EditedLine edited = line.edited->editedLine(line.first);
     const qsizetype length = end.value_or(edited.text.size()) - start;
     into = {edited.text.mid(start, length), edited.origins.mid(start, length)};
   };

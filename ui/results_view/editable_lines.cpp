@@ -7,21 +7,6 @@ namespace quorvane::ui {
 
 namespace {
 
-using EditedBlock = EditableLines::EditedBlock;
-
-std::shared_ptr<const EditedBlock> blockOf(std::vector<EditedLine> lines) {
-  auto block = std::make_shared<EditedBlock>();
-  block->offsets.reserve(lines.size() + 1);
-  qsizetype offset = 0;
-  for (const EditedLine& line : lines) {
-    block->offsets.push_back(offset);
-    offset += line.text.size() + 1;
-  }
-  block->offsets.push_back(offset);
-  block->lines = std::move(lines);
-  return block;
-}
-
 // `text` between `before` and `after`, in at most one copy, however long the line: an edit of a
 // line of megabytes copies it once, and text that replaces whole lines is not copied.
 QString spliced(QStringView before, const QString& text, QStringView after) {
@@ -29,19 +14,6 @@ QString spliced(QStringView before, const QString& text, QStringView after) {
   QString joined;
   joined.reserve(before.size() + text.size() + after.size());
   return joined.append(before).append(text).append(after);
-}
-
-// Parts `line` at each '\n', dropping the breaks.
-std::vector<EditedLine> splitLines(const EditedLine& line) {
-  std::vector<EditedLine> lines;
-  qsizetype start = 0;
-  for (;;) {
-    const qsizetype lineBreak = line.text.indexOf(u'\n', start);
-    const qsizetype end = lineBreak < 0 ? line.text.size() : lineBreak;
-    lines.push_back({line.text.mid(start, end - start), line.origins.mid(start, end - start)});
-    if (lineBreak < 0) return lines;
-    start = lineBreak + 1;
-  }
 }
 
 }  // namespace
@@ -62,7 +34,7 @@ void EditableLines::reset(std::shared_ptr<const LineSource> source) {
     segments_.push_back({nullptr, 0, source_->lineCount()});
   } else {
     // An empty text is one empty line.
-    segments_.push_back({blockOf({EditedLine{}}), 0, 1});
+    segments_.push_back({std::make_shared<EditedBlock>(QString(), CharacterOrigins()), 0, 1});
   }
   renumber();
 }
@@ -88,14 +60,14 @@ QString EditableLines::line(qsizetype index) const {
   const Place place = placeOf(index);
   const Segment& segment = segments_[place.segment];
   const qsizetype at = segment.first + place.index;
-  return segment.edited ? segment.edited->lines[static_cast<std::size_t>(at)].text : source_->line(at);
+  return segment.edited ? segment.edited->line(at) : source_->line(at);
 }
 
 EditedLine EditableLines::editedLine(qsizetype index) const {
   const Place place = placeOf(index);
   const Segment& segment = segments_[place.segment];
   const qsizetype at = segment.first + place.index;
-  if (segment.edited) return segment.edited->lines[static_cast<std::size_t>(at)];
+  if (segment.edited) return segment.edited->editedLine(at);
   QString text = source_->line(at);
   const qsizetype length = text.size();
   return {std::move(text), CharacterOrigins::run({at, 0}, length)};
@@ -105,7 +77,7 @@ CharacterOrigin EditableLines::originAt(TextPosition position) const {
   const Place place = placeOf(position.line);
   const Segment& segment = segments_[place.segment];
   const qsizetype at = segment.first + place.index;
-  if (segment.edited) return segment.edited->lines[static_cast<std::size_t>(at)].origins.at(position.column);
+  if (segment.edited) return segment.edited->originAt(at, position.column);
   return {at, position.column};
 }
 
@@ -129,10 +101,11 @@ EditableLines::Splice EditableLines::replace(TextPosition from, TextPosition to,
                     head.origins.mid(0, from.column)};
   joined.origins.append(origins);
   joined.origins.append(tail.origins.mid(to.column, tail.text.size() - to.column));
-  std::vector<EditedLine> lines =
-      text.contains(u'\n') ? splitLines(joined) : std::vector<EditedLine>{std::move(joined)};
-  const auto count = static_cast<qsizetype>(lines.size());
-  return apply({from.line, to.line - from.line + 1, {{blockOf(std::move(lines)), 0, count}}});
+  auto block = text.contains(u'\n')
+                   ? std::make_shared<const EditedBlock>(joined.text, joined.origins)
+                   : std::make_shared<const EditedBlock>(joined.text, joined.origins, EditedBlock::OneLine());
+  const qsizetype count = block->lineCount();
+  return apply({from.line, to.line - from.line + 1, {{std::move(block), 0, count}}});
 }
 
 std::size_t EditableLines::splitAt(qsizetype line) {
@@ -161,11 +134,8 @@ EditableLines::Splice EditableLines::apply(Splice splice) {
 }
 
 qsizetype EditableLines::segmentSpan(const Segment& segment) const {
-  if (segment.edited) {
-    const auto& offsets = segment.edited->offsets;
-    return offsets[static_cast<std::size_t>(segment.first + segment.count)] -
-           offsets[static_cast<std::size_t>(segment.first)];
-  }
+  if (segment.edited)
+    return segment.edited->offset(segment.first + segment.count) - segment.edited->offset(segment.first);
   return sourceOffsets_.offsetOf(segment.first + segment.count) - sourceOffsets_.offsetOf(segment.first);
 }
 
@@ -196,12 +166,9 @@ TextPosition EditableLines::positionAt(qsizetype offset) const {
   qsizetype index = 0;
   qsizetype lineOffset = 0;
   if (found.edited) {
-    const auto& offsets = found.edited->offsets;
-    const auto begin = offsets.begin() + static_cast<std::ptrdiff_t>(found.first);
-    const qsizetype base = *begin;
-    const auto after = std::upper_bound(begin, begin + static_cast<std::ptrdiff_t>(found.count), base + local);
-    index = std::distance(begin, after) - 1;
-    lineOffset = offsets[static_cast<std::size_t>(found.first + index)] - base;
+    const qsizetype base = found.edited->offset(found.first);
+    index = found.edited->lineAt(base + local, found.first, found.first + found.count) - found.first;
+    lineOffset = found.edited->offset(found.first + index) - base;
   } else {
     const qsizetype base = sourceOffsets_.offsetOf(found.first);
     const qsizetype sourceLine = sourceOffsets_.lineAt(base + local, found.first, found.first + found.count);

@@ -5,27 +5,18 @@
 
 #include "ui/line_source.h"
 #include "ui/results_view/character_origins.h"
+#include "ui/results_view/edited_block.h"
 #include "ui/results_view/source_offsets.h"
 #include "ui/results_view/text_position.h"
 
 namespace quorvane::ui {
-
-// One line the user has edited: its text and where its characters came from.
-struct EditedLine {
-  QString text;
-  CharacterOrigins origins;
-};
 
 // The text of a results view: the source's lines, untouched, with the user's edits laid over
 // them. The text is a list of segments, each either a run of source lines or a run of edited
 // lines; a person edits little, so there are few segments, and nothing is copied per source line.
 class EditableLines {
  public:
-  // Edited lines, shared by the segments (and undo steps) that show them.
-  struct EditedBlock {
-    std::vector<EditedLine> lines;
-    std::vector<qsizetype> offsets;  // where each line starts in the block, and its end
-  };
+  // Edited lines are held in blocks shared by the segments (and undo steps) that show them.
   struct Segment {
     std::shared_ptr<const EditedBlock> edited;  // none: a run of source lines
     qsizetype first = 0;                        // in the source or in the edited block
