@@ -82,6 +82,7 @@ AtspiSession::AtspiSession() {
     failure_ = QStringLiteral("at-spi-bus-launcher gave no accessibility bus");
     return;
   }
+  accessibilityAddress_ = accessibilityAddress;
   accessibilityBus_ = QDBusConnection::connectToBus(accessibilityAddress, QStringLiteral("atspi-test"));
   if (!accessibilityBus_->isConnected()) {
     failure_ = QStringLiteral("cannot connect to the accessibility bus: ") + accessibilityBus_->lastError().message();

@@ -53,6 +53,10 @@ class AtspiSession : public QObject {
   // accessibility tree; returns its root (empty service: it did not come).
   AccessibleRef startProgram(const QString& program, const QStringList& arguments, const QStringList& variables = {});
   void stopProgram();
+  // The process id of the program started last, 0 when none runs.
+  qint64 programId() const { return program_.processId(); }
+  // The accessibility bus's address, for a connection of another thread's own.
+  QString accessibilityAddress() const { return accessibilityAddress_; }
 
   // Calls `method` of `interface` on `object`; an error reply fails the test's expectations.
   QDBusMessage call(const AccessibleRef& object, const QString& interface, const QString& method,
@@ -115,6 +119,7 @@ class AtspiSession : public QObject {
   QProcess busLauncher_;
   QProcess program_;
   QProcessEnvironment environment_;
+  QString accessibilityAddress_;
   std::optional<QDBusConnection> accessibilityBus_;
   std::vector<TextChange> textChanges_;
   std::vector<QString> shown_;

@@ -2,23 +2,11 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
 #include <cstring>
-#include <memory>
+
+#include "xcb_reply.h"
 
 namespace quorvane::test {
-namespace {
-
-// A reply of xcb, freed with the object.
-template <typename Reply>
-using Owned = std::unique_ptr<Reply, decltype(&std::free)>;
-
-template <typename Reply>
-Owned<Reply> own(Reply* reply) {
-  return Owned<Reply>(reply, &std::free);
-}
-
-}  // namespace
 
 XWindows::XWindows(const QString& display) {
   connection_ = xcb_connect(display.toLocal8Bit().constData(), nullptr);
@@ -47,18 +35,25 @@ QString XWindows::title(Window window) const {
 }
 
 std::optional<XWindows::Window> XWindows::shownWindowTitled(const QString& wanted) const {
-  if (!failure_.isEmpty()) return std::nullopt;
+  const std::vector<Window> shown = shownWindowsTitled(wanted);
+  if (shown.empty()) return std::nullopt;
+  return shown.front();
+}
+
+std::vector<XWindows::Window> XWindows::shownWindowsTitled(const QString& wanted) const {
+  std::vector<Window> shown;
+  if (!failure_.isEmpty()) return shown;
   const auto tree = own(xcb_query_tree_reply(connection_, xcb_query_tree(connection_, root_), nullptr));
-  if (!tree) return std::nullopt;
+  if (!tree) return shown;
   const xcb_window_t* children = xcb_query_tree_children(tree.get());
   for (int i = 0; i < xcb_query_tree_children_length(tree.get()); ++i) {
     const auto attributes =
         own(xcb_get_window_attributes_reply(connection_, xcb_get_window_attributes(connection_, children[i]), nullptr));
     if (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && title(children[i]) == wanted) {
-      return children[i];
+      shown.push_back(children[i]);
     }
   }
-  return std::nullopt;
+  return shown;
 }
 
 bool XWindows::focus(Window window) const {

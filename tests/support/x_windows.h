@@ -5,6 +5,7 @@
 #include <QString>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 struct xcb_connection_t;
 
@@ -28,6 +29,8 @@ class XWindows {
 
   // A top-level window, shown, whose title is `title`; nothing when there is none.
   std::optional<Window> shownWindowTitled(const QString& title) const;
+  // Every top-level window shown whose title is `title`, bottom first.
+  std::vector<Window> shownWindowsTitled(const QString& title) const;
   // Gives the window the keyboard focus; false when the server refused it.
   bool focus(Window window) const;
   // Sends the window WM_DELETE_WINDOW, the message a window manager sends for its close button.
