@@ -28,9 +28,10 @@ void GetCategories(const SearchCriteria& criteria, Encoding encoding, WantedCate
   appendTypedCodes(toFileText(criteria.typedCodes, encoding), wanted);
 }
 
-bool MatchCategory(const WantedCategories& wanted, std::string_view categories) {
+bool MatchCategory(const WantedCategories& wanted, std::string_view categories, const char* readableEnd) {
+  if (readableEnd == nullptr) readableEnd = categories.data() + categories.size();
   for (const std::string& code : wanted) {
-    if (findLowercased(categories, code, 0) == std::string_view::npos) return false;
+    if (!code.empty() && findLowercasedShort(categories, code, readableEnd) == std::string_view::npos) return false;
   }
   return true;
 }

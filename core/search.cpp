@@ -130,11 +130,12 @@ void Search::flagHits(const FlaggedFor& searched, const FlagsStretch& stretch, s
   const std::size_t end = std::min(stretch.endWord * 64, spellLines_.size());
   FlaggedNames::Keeping keeping = names.start(stretch, nameFilter, namesRoom(stretch.firstWord, stretch.endWord));
   const bool anyCategory = !searched.wanted.empty();
+  const char* const readableEnd = spellLines_.text().data() + spellLines_.text().size();
   // `nameFrom` is where the name filter first matches the line's name.
   auto flagIfTheOtherTestsPass = [&](std::size_t i, std::size_t nameFrom) {
     const std::int32_t points = spellLines_.pointsValue(i);
     const bool pass = (points == -1 || (points >= searched.lowest && points <= searched.highest)) &&
-                      (!anyCategory || MatchCategory(searched.wanted, spellLines_.categories(i)));
+                      (!anyCategory || MatchCategory(searched.wanted, spellLines_.categories(i), readableEnd));
     words[i / 64] |= std::uint64_t{pass} << (i % 64);
     if (pass) keeping.add(spellLines_.name(i).substr(nameFrom));
   };

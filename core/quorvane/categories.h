@@ -17,7 +17,9 @@ using WantedCategories = std::vector<std::string>;
 // runs of spaces.
 void GetCategories(const SearchCriteria& criteria, Encoding encoding, WantedCategories& wanted);
 
-// Whether every wanted code occurs in the categories text, read with A-Z as a-z.
-bool MatchCategory(const WantedCategories& wanted, std::string_view categories);
+// Whether every wanted code occurs in the categories text, read with A-Z as a-z. Where the memory
+// after the text may be read up to `readableEnd`, as in the loaded text, the codes are looked for
+// many bytes at a time.
+bool MatchCategory(const WantedCategories& wanted, std::string_view categories, const char* readableEnd = nullptr);
 
 }  // namespace quorvane

@@ -77,9 +77,16 @@ TEST(MatchCategory, EveryWantedCodeMustOccurSomewhere) {
       {{"el"}, "shell", true},
       {{"elfl"}, "el fl", false},
       {{"ne"}, "", false},
+      {{"ne", "elfi"}, "AL NE ElFi", true},
   };
+  // Read from a longer text too, as in the loaded text, whose next bytes hold every code: only
+  // the categories' own bytes count.
+  const std::string after = "ne su elfl al NE" + std::string(64, ' ');
   for (const Case& c : cases) {
     EXPECT_EQ(MatchCategory(c.wanted, c.categories), c.matches) << c.categories;
+    const std::string text = c.categories + after;
+    const std::string_view categories(text.data(), c.categories.size());
+    EXPECT_EQ(MatchCategory(c.wanted, categories, text.data() + text.size()), c.matches) << c.categories << ", read on";
   }
 }
 
