@@ -165,7 +165,8 @@ void measureReloads(quorvane::test::AtspiSession& session, const Options& option
   for (int round = 0; round < options.rounds; ++round) {
     for (const Program* program : turnOrder(options.programs, round)) {
       const ReloadRounds done =
-          reloadRounds(session, program->path, program->layout, files, options.saves, options.folder, program->label);
+          reloadRounds(session, program->path, program->layout, files, options.saves, options.folder,
+                       QStringLiteral("%1-round-%2").arg(program->label).arg(round + 1));
       std::vector<Reload>& kept = reloads[program->label];
       kept.insert(kept.end(), done.reloads.begin(), done.reloads.end());
       std::printf("  round %d, %s: load %.2f%s%s\n", round + 1, qPrintable(program->label),
@@ -205,9 +206,20 @@ void measureReloads(quorvane::test::AtspiSession& session, const Options& option
     }
     printRow(cells, widths);
   };
-  sumRow(
-      "keys typed at 0.1/0.7/1.2/2.2 s arrived", "all", [](const Reload& r) { return r.keysArrived; },
-      [](const Reload& r) { return r.keysTyped; });
+  std::vector<std::string> keys{"keys typed at 0.1/0.7/1.2/2.2 s arrived", "all"};
+  for (const Program& program : options.programs) {
+    std::array<int, kKeysTyped> arrived{};
+    int typed = 0;
+    for (const Reload& reload : reloads[program.label]) {
+      if (!reload.typing) continue;
+      ++typed;
+      for (std::size_t key = 0; key < kKeysTyped; ++key) arrived[key] += reload.keysArrived[key] ? 1 : 0;
+    }
+    std::string cell;
+    for (const int count : arrived) cell += (cell.empty() ? "" : "/") + std::to_string(count);
+    keys.push_back(cell + " of " + std::to_string(typed));
+  }
+  printRow(keys, widths);
   sumRow(
       "results frames neither old nor new hits", "0", [](const Reload& r) { return r.wrongFrames; },
       [](const Reload& r) { return r.typing ? 0 : r.frames; });

@@ -14,8 +14,7 @@
 namespace quorvane::bench {
 namespace {
 
-constexpr std::array<double, 4> kKeysAfterSeconds = {0.1, 0.7, 1.2, 2.2};
-constexpr std::array<char, 4> kKeys = {'w', 'x', 'y', 'z'};
+constexpr std::array<char, kKeysTyped> kKeys = {'w', 'x', 'y', 'z'};
 // The list is taken to be shown once nothing has been painted for this long and the status line
 // gives its count.
 constexpr auto kSettled = std::chrono::seconds(3);
@@ -78,7 +77,10 @@ ReloadRounds reloadRounds(test::AtspiSession& session, const QString& program, c
   const QString shown = QStringLiteral("%1/shown-%2.txt").arg(QFileInfo(files.list).path()).arg(files.lines);
   std::array<QString, 2> versions = {files.list, files.listWithOneMore};
   const std::size_t fireCount = hitCount(files.list, "fire", 250);
-  std::array<std::size_t, 2> fireCounts = {fireCount, hitCount(files.listWithOneMore, "fire", 250)};
+  const std::array<std::size_t, 2> fireCounts = {fireCount, hitCount(files.listWithOneMore, "fire", 250)};
+  const std::string typedName = "fire" + std::string(kKeys.begin(), kKeys.end());
+  const std::array<std::size_t, 2> typedCounts = {hitCount(files.list, typedName, 250),
+                                                  hitCount(files.listWithOneMore, typedName, 250)};
   if (!save(versions[0], shown)) {
     rounds.failure = QStringLiteral("cannot write ") + shown;
     return rounds;
@@ -110,6 +112,7 @@ ReloadRounds reloadRounds(test::AtspiSession& session, const QString& program, c
     const QByteArray oldHits = paints.pixels(layout.results);
     const AnswerProbe probe(session.accessibilityAddress(), statusLine);
     std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    const std::size_t expectedCount = reload.typing ? typedCounts[version] : fireCounts[version];
     paints.forget();
     const Clock::time_point saved = Clock::now();
     if (!save(versions[version], shown)) {
@@ -124,8 +127,6 @@ ReloadRounds reloadRounds(test::AtspiSession& session, const QString& program, c
         ++keysSent;
       }
     };
-    const std::size_t expectedCount =
-        reload.typing ? hitCount(versions[version], "firewxyz", 250) : fireCounts[version];
     std::vector<ResultsFrame> frames;
     // Typing, the count of what was typed is the same on both lists: the keys are all sent first.
     while (reload.typing && keysSent < kKeys.size()) {
@@ -157,8 +158,8 @@ ReloadRounds reloadRounds(test::AtspiSession& session, const QString& program, c
     reload.stallBeforeMs = milliseconds(probe.longestWait(saved - std::chrono::milliseconds(400), saved));
     if (reload.typing) {
       const QString typed = window.nameText();
-      reload.keysTyped = static_cast<int>(kKeys.size());
-      for (const char key : kKeys) reload.keysArrived += typed.contains(QLatin1Char(key)) ? 1 : 0;
+      for (std::size_t key = 0; key < kKeys.size(); ++key)
+        reload.keysArrived[key] = typed.contains(QLatin1Char(kKeys[key]));
       // Back to "fire" on the new list, for the next save.
       for (int extra = 0; extra < typed.size() - 4; ++extra) input.press(FakeInput::kBackSpace);
       if (!waitForCount(window, fireCounts[version])) {

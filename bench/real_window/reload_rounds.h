@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -13,11 +14,14 @@ namespace quorvane::bench {
 // One save of the list shown, with "fire" typed and Auto-Update ticked: the file written anew
 // and renamed over the one shown, alternately with one line more and without it, so that the
 // hits of "fire" on screen change.
+// Keys typed during a reload, at these seconds after the save.
+inline constexpr std::size_t kKeysTyped = 4;
+inline constexpr std::array<double, kKeysTyped> kKeysAfterSeconds = {0.1, 0.7, 1.2, 2.2};
+
 struct Reload {
-  // Whether keys were typed during the reload, and of those how many reached the name edit.
+  // Whether keys were typed during the reload, and which of them reached the name edit.
   bool typing = false;
-  int keysTyped = 0;
-  int keysArrived = 0;
+  std::array<bool, kKeysTyped> keysArrived{};
   // The paints of the results area from the save to the new hits: how many, and how many showed
   // neither the old hits nor the new ones.
   int frames = 0;
