@@ -114,10 +114,12 @@ QString describe(const State& state) {
 // A results view and a plain text edit, side by side in one window, alike in all that counts.
 class Pair {
  public:
-  explicit Pair(const QString& text) {
-    window_.resize(2 * kSize.width() + 20, kSize.height() + 20);
+  static constexpr QSize kSize{220, 170};
+
+  explicit Pair(const QString& text, QSize size = kSize) {
+    window_.resize(2 * size.width() + 20, size.height() + 20);
     plain_ = new QPlainTextEdit(&window_);
-    plain_->setGeometry({{0, 0}, kSize});
+    plain_->setGeometry({{0, 0}, size});
     plain_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     plain_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     plain_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -131,7 +133,7 @@ class Pair {
       document->documentLayout()->blockBoundingRect(block);
     }
     view_ = new ResultsView(&window_);
-    view_->setGeometry({{kSize.width() + 10, 0}, kSize});
+    view_->setGeometry({{size.width() + 10, 0}, size});
     view_->setPlainText(text);
     window_.show();
     QVERIFY(QTest::qWaitForWindowExposed(&window_));
@@ -165,8 +167,6 @@ class Pair {
   }
 
  private:
-  static constexpr QSize kSize{220, 170};
-
   // Where the caret is, when it is on screen.
   QRect onScreen(QRect caret) const { return caret.intersects(view_->viewport()->rect()) ? caret : QRect(); }
 
@@ -274,9 +274,9 @@ bool leadsToQuirk(const QString& step, const State& state) {
 }
 
 // Plays the steps on both and fails at the first one after which they differ.
-void playBoth(const QString& text, const QStringList& steps) {
+void playBoth(const QString& text, const QStringList& steps, QSize size = Pair::kSize) {
   QGuiApplication::clipboard()->setText(QStringLiteral("pasted\ntext"));
-  Pair pair(text);
+  Pair pair(text, size);
   if (QTest::currentTestFailed()) return;
   QCOMPARE(pair.viewState(), pair.plainState());
   for (qsizetype index = 0; index < steps.size(); ++index) {
@@ -527,6 +527,25 @@ class ResultsViewDifferentialTest : public QObject {
     QFETCH(QString, text);
     QFETCH(QStringList, steps);
     playBoth(text, steps);
+  }
+
+  // The caret moved down through the text and back up, a line and then a page at a time, at each
+  // height of the area over more than two lines' heights, so that the caret's line ends at the
+  // area's bottom edge, a part of a pixel below it, a pixel and more below it: the plain text edit
+  // scrolls wherever the line's bottom reaches the edge, also where only a part of its last pixel
+  // is cut off.
+  void caretKeptOnScreenAtEveryHeight_data() {
+    QTest::addColumn<int>("height");
+    for (int height = 140; height <= 200; ++height) QTest::newRow(qPrintable(QString::number(height))) << height;
+  }
+  void caretKeptOnScreenAtEveryHeight() {
+    QFETCH(int, height);
+    QStringList steps;
+    for (int i = 0; i < 50; ++i) steps << "Down";
+    for (int i = 0; i < 50; ++i) steps << "Up";
+    for (int i = 0; i < 5; ++i) steps << "PgDown";
+    for (int i = 0; i < 5; ++i) steps << "PgUp";
+    playBoth(spellText(), steps, {Pair::kSize.width(), height});
   }
 
   // Random steps from a fixed seed each, so that a failure comes back the same.
