@@ -29,16 +29,20 @@ struct Options {
   std::vector<std::size_t> reloadLines{10'000'000, 40'000'000};
   int rounds = 3;
   int saves = 4;
+  // Whether the benchmark asks for the programs' accessibility events, as a screen reader does.
+  bool screenReader = false;
   QString folder = QDir::tempPath() + QStringLiteral("/real_window_bench");
   std::vector<Program> programs;
 };
 
 constexpr const char* kUsage =
     "usage: real_window_bench [--keystrokes LINES,...] [--reloads LINES,...] [--rounds N] [--saves N]\n"
-    "                         [--folder DIR] LABEL=PROGRAM...\n"
+    "                         [--folder DIR] [--screen-reader] LABEL=PROGRAM...\n"
     "Measures each quorvane PROGRAM (an older build beside a newer one, by turns) on generated lists of\n"
     "LINES lines kept in DIR: keystrokes to the count painted (1M, 10M, 40M lines by default; none with\n"
-    "an empty list) and saves of the list shown (10M and 40M lines). Pictures of wrong frames go to DIR.\n";
+    "an empty list) and saves of the list shown (10M and 40M lines). Pictures of wrong frames go to DIR.\n"
+    "The programs answer questions over AT-SPI; with --screen-reader they also send every event, as\n"
+    "to a screen reader listening.\n";
 
 std::vector<std::size_t> linesOf(const QString& text) {
   std::vector<std::size_t> lines;
@@ -59,6 +63,8 @@ std::optional<Options> optionsOf(const QStringList& arguments) {
       options.rounds = arguments[++index].toInt();
     } else if (argument == QStringLiteral("--saves") && valued) {
       options.saves = arguments[++index].toInt();
+    } else if (argument == QStringLiteral("--screen-reader")) {
+      options.screenReader = true;
     } else if (argument == QStringLiteral("--folder") && valued) {
       options.folder = arguments[++index];
     } else if (argument.contains(u'=') && !argument.startsWith(u'-')) {
@@ -254,7 +260,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "cannot make %s\n", qPrintable(options->folder));
     return 1;
   }
-  quorvane::test::AtspiSession session;
+  quorvane::test::AtspiSession session(options->screenReader ? quorvane::test::AtspiSession::Events::Listened
+                                                             : quorvane::test::AtspiSession::Events::NotAsked);
   if (!session.failure().isEmpty()) {
     std::printf("Not measured: %s\n", qPrintable(session.failure()));
     return 0;
@@ -271,8 +278,10 @@ int main(int argc, char** argv) {
   std::printf("Programs:");
   for (const Program& program : options->programs)
     std::printf(" %s = %s;", qPrintable(program.label), qPrintable(program.path));
-  std::printf(" load average %.2f at the start; timings taken while others use the machine run high\n\n",
-              loadAverage());
+  std::printf(
+      " %s; load average %.2f at the start; timings taken while others use the machine run high\n\n",
+      options->screenReader ? "accessibility events sent, as to a screen reader" : "no accessibility events asked for",
+      loadAverage());
   for (const std::size_t lines : options->keystrokeLines) measureKeystrokes(session, *options, lines);
   for (const std::size_t lines : options->reloadLines) measureReloads(session, *options, lines);
   return 0;

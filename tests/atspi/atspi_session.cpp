@@ -39,7 +39,7 @@ std::vector<AccessibleRef> refsOf(const QVariant& value) {
 
 }  // namespace
 
-AtspiSession::AtspiSession() {
+AtspiSession::AtspiSession(Events events) {
   if (!xServer_.failure().isEmpty()) {
     failure_ = xServer_.failure();
     return;
@@ -89,16 +89,17 @@ AtspiSession::AtspiSession() {
     return;
   }
   // A program sends events only of the kinds someone has asked the registry for, as a screen
-  // reader does; the call also starts the registry.
-  const QDBusMessage registered =
-      accessibilityBus_->call(QDBusMessage::createMethodCall(kRegistry, QStringLiteral("/org/a11y/atspi/registry"),
-                                                             kRegistry, QStringLiteral("RegisterEvent"))
-                                  << QStringLiteral("object:"),
-                              QDBus::Block, kStartMs);
+  // reader does; either call also starts the registry.
+  QDBusMessage toRegistry = QDBusMessage::createMethodCall(
+      kRegistry, QStringLiteral("/org/a11y/atspi/registry"), kRegistry,
+      events == Events::Listened ? QStringLiteral("RegisterEvent") : QStringLiteral("GetRegisteredEvents"));
+  if (events == Events::Listened) toRegistry << QStringLiteral("object:");
+  const QDBusMessage registered = accessibilityBus_->call(toRegistry, QDBus::Block, kStartMs);
   if (registered.type() != QDBusMessage::ReplyMessage) {
     failure_ = QStringLiteral("the accessibility registry does not answer: ") + registered.errorMessage();
     return;
   }
+  if (events == Events::NotAsked) return;
   for (const QString& event : {QStringLiteral("TextChanged"), QStringLiteral("TextCaretMoved")}) {
     accessibilityBus_->connect(QString(), QString(), QStringLiteral("org.a11y.atspi.Event.Object"), event, this,
                                SLOT(onTextEvent(QDBusMessage)));

@@ -40,7 +40,11 @@ class AtspiSession : public QObject {
   Q_OBJECT
 
  public:
-  AtspiSession();
+  // Whether the session asks for the programs' events, as a screen reader does, or only asks them
+  // questions, so that they send none.
+  enum class Events { Listened, NotAsked };
+
+  explicit AtspiSession(Events events = Events::Listened);
   ~AtspiSession() override;
 
   // Empty when the session is up; else why it could not start.
