@@ -16,6 +16,7 @@
 #include "child_process.h"
 #include "quorvane/search.h"
 #include "quorvane/sort_lines.h"
+#include "quorvane/worker_pool.h"
 
 namespace quorvane {
 namespace {
@@ -107,7 +108,9 @@ constexpr std::uintmax_t kNoLimit = std::uintmax_t{1} << 40;
 // what it has mapped before the load, takes the results area's part as a window's first fill would
 // take it, and runs `body` on the search; what failed, or the empty text. The search's threads,
 // waiting before the load, are part of what was mapped before, as they are in the program; the
-// orders' threads, started once the load has checked its room, take their stacks beside.
+// orders' threads, started once the load has checked its room, take their stacks beside. The
+// search has a thread for each core, as the program's has, so that the orders' threads take all
+// the room set aside for their stacks, which would otherwise hold what the estimate leaves out.
 std::string loadedWithin(const std::string& file, std::uintmax_t room,
                          const std::function<std::string(Search&)>& body) {
   const std::filesystem::path folder =
@@ -117,7 +120,7 @@ std::string loadedWithin(const std::string& file, std::uintmax_t room,
   std::ofstream(path, std::ios::binary) << file;
   const std::string failed = test::inChildProcess([&] {
     if (std::string failed = test::limitAddressSpace(kNoLimit); !failed.empty()) return failed;
-    Search search(Collation(""), 4);
+    Search search(Collation(""));
     // The load maps a little before it checks its room (to read what the system says of it), and
     // the orders' threads take their stacks beside.
     if (std::string failed = test::limitAddressSpace(room + (1u << 20) + stacksOfTheOrdersThreads()); !failed.empty())
@@ -228,8 +231,8 @@ TEST(MemoryRoom, AtItsCostliestAFileFitsItsEstimate) {
                              if (shown.count() + 1 != lines - 1 || narrowed.count() != shown.count())
                                return std::string("other hits");
                              const Abandonment never = [](SortStage) { return false; };
-                             const std::vector<std::uint32_t> order =
-                                 sortLines(search.spellLines(), SortOrder::Points, Collation(""), 4, never);
+                             const std::vector<std::uint32_t> order = sortLines(
+                                 search.spellLines(), SortOrder::Points, Collation(""), defaultWorkerThreads(), never);
                              return order.size() == lines - 1 ? std::string() : std::string("another order");
                            }),
               "")
