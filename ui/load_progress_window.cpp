@@ -75,6 +75,13 @@ void LoadProgressWindow::report(double done) {
   window_->setValue(static_cast<int>(std::lround(std::clamp(done, 0.0, 1.0) * kSteps)));
 }
 
+std::vector<std::unique_ptr<QEvent>> LoadProgressWindow::takeTyped() {
+  // Keys typed since the last report wait for the window, which goes with this.
+  if (window_) QCoreApplication::processEvents();
+  if (window_ && window_->windowHandle() != nullptr) QCoreApplication::sendPostedEvents(window_->windowHandle());
+  return std::move(typed_);
+}
+
 bool LoadProgressWindow::isInWindow(const QObject* receiver) const {
   for (const QObject* object = receiver; object != nullptr; object = object->parent()) {
     if (object == window_.get() || object == window_->windowHandle()) return true;

@@ -30,8 +30,9 @@ class LoadProgressWindow : public QObject {
   void report(double done);
   bool cancelled() const { return cancelled_; }
   bool isOpen() const { return window_ != nullptr; }
-  // The keys typed into the window that were not for it, in the order typed.
-  std::vector<std::unique_ptr<QEvent>> takeTyped() { return std::move(typed_); }
+  // The keys typed into the window that were not for it, in the order typed, those that have not
+  // reached it yet among them.
+  std::vector<std::unique_ptr<QEvent>> takeTyped();
 
  protected:
   bool eventFilter(QObject* receiver, QEvent* event) override;

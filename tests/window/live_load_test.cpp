@@ -301,17 +301,14 @@ class Typist {
   std::unique_ptr<QThread> thread_;
 };
 
-// Counts the key presses that reach a widget.
-class KeyPresses : public QObject {
+// Counts the keys a line edit has taken: each "x" typed at its end, and each Backspace after it, is
+// one edit of its text.
+class KeysTaken : public QObject {
  public:
-  explicit KeyPresses(QWidget* widget) { widget->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject*, QEvent* event) override {
-    if (event->type() == QEvent::KeyPress) ++count;
-    return false;
+  explicit KeysTaken(QLineEdit* edit) {
+    connect(edit, &QLineEdit::textEdited, this, [this] { ++count; });
   }
+  int count = 0;
 };
 
 // What the window shows of a reload, as seen every few milliseconds on its thread: with
@@ -413,7 +410,7 @@ class LiveLoadTest : public QObject {
     QFETCH(int, progressDelay);
     QFETCH(QStringList, stagesSeen);
     ShownList shown{std::chrono::milliseconds(progressDelay)};
-    const KeyPresses presses(shown->NameEdit);
+    const KeysTaken taken(shown->NameEdit);
     struct Stage {
       QString name;
       Clock::time_point from;
@@ -434,8 +431,8 @@ class LiveLoadTest : public QObject {
     QVERIFY(handleEventsUntil([&] { return stages.back().name == QStringLiteral("the new hits shown"); }));
     typist.stop();
     observer.stop();
-    QVERIFY(handleEventsUntil([&] { return presses.count == typist.typed(); }, 10s));
-    QCOMPARE(presses.count, typist.typed());
+    QVERIFY(handleEventsUntil([&] { return taken.count == typist.typed(); }, 10s));
+    QCOMPARE(taken.count, typist.typed());
     const bool endsOnX = typist.typed() % 2 == 1;
     QCOMPARE(shown->NameEdit->text(), endsOnX ? QStringLiteral("firex") : QStringLiteral("fire"));
     QVERIFY(handleEventsUntil(
@@ -456,6 +453,41 @@ class LiveLoadTest : public QObject {
       QVERIFY2(keys > 0, qPrintable(QStringLiteral("no key was typed while ") + stages[i].name));
     }
     QVERIFY(shown.errorBox().shown.empty());
+  }
+
+  // At start, an "x" and a Backspace are typed in turn into the window that shows the load's
+  // progress, from the moment it shows until the load has ended: every key reaches the name edit
+  // once the main window shows, the last ones typed as the load ends among them.
+  void keysTypedIntoTheProgressWindowAtStartAllReachTheNameEdit() {
+    const SpellFile file(listAsSaved(false));
+    AskedDialog dialog(file.path());
+    RecordingErrorBox errorBox;
+    int typed = 0;
+    QTimer typist;
+    QObject::connect(&typist, &QTimer::timeout, [&] {
+      QProgressDialog* progress = progressWindow();
+      if (progress == nullptr || progress->windowHandle() == nullptr) return;
+      const bool backspace = typed % 2 == 1;
+      const int key = backspace ? Qt::Key_Backspace : Qt::Key_X;
+      const QString text = backspace ? QStringLiteral("\b") : QStringLiteral("x");
+      QCoreApplication::postEvent(progress->windowHandle(), new QKeyEvent(QEvent::KeyPress, key, Qt::NoModifier, text));
+      QCoreApplication::postEvent(progress->windowHandle(),
+                                  new QKeyEvent(QEvent::KeyRelease, key, Qt::NoModifier, text));
+      ++typed;
+    });
+    typist.start(0);
+    std::optional<KeysTaken> taken;
+    TSpellfm window(dialog, errorBox, 0ms);
+    typist.stop();
+    taken.emplace(window.NameEdit);
+    window.show();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QVERIFY(typed > 2);
+    handleEventsUntil([&] { return taken->count == typed; }, 10s);
+    QCOMPARE(taken->count, typed);
+    QCOMPARE(window.NameEdit->text(), typed % 2 == 1 ? QStringLiteral("x") : QString());
+    QCOMPARE(dialog.asked.size(), std::size_t{1});
+    QVERIFY(errorBox.shown.empty());
   }
 
   // Every frame of the results area from the save until the new hits show shows hits of "fire",
