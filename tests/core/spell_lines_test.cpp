@@ -545,5 +545,30 @@ TEST_F(LoadFile, AFileWhoseLinesWouldNotFitInTheAddressSpaceIsRefusedByName) {
   EXPECT_EQ(loadWithRoom(write("spells.txt", shortLines.substr(0, 100'000)), kRoom), "loaded");
 }
 
+// /proc/self/pagemap reports no size and holds eight bytes for each page of the address space,
+// terabytes of them: it is read only as far as the memory check admits, and refused by name for
+// needing more than there is room for, rather than read until memory runs out.
+TEST_F(LoadFile, AFileWithoutASizeIsReadOnlyAsFarAsTheMemoryCheckAdmits) {
+  if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
+  const std::string path = "/proc/self/pagemap";
+  if (::access(path.c_str(), R_OK) != 0) GTEST_SKIP() << "no " << path << " to read here";
+  EXPECT_EQ(test::inChildProcess([&] {
+              if (std::string failed = test::limitAddressSpace(kRoom + stacksOfTheOrdersThreads()); !failed.empty())
+                return failed;
+              SpellLines lines;
+              try {
+                lines.loadFile(path);
+              } catch (const LoadTooLargeForMemory& tooLarge) {
+                const std::string expected =
+                    "Cannot read all of file " + path + ": there is not enough memory to hold it";
+                if (tooLarge.what() != expected) return "the load said: " + std::string(tooLarge.what());
+                if (tooLarge.needed() <= tooLarge.room()) return std::string("memory ran out before the check stopped it");
+                return lines.empty() ? std::string() : std::string("lines were kept");
+              }
+              return std::string("loaded");
+            }),
+            "");
+}
+
 }  // namespace
 }  // namespace quorvane
