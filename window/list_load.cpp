@@ -28,6 +28,11 @@ ListLoad::~ListLoad() { cancel(); }
 
 ListLoad::Stage ListLoad::stage() const { return stage_; }
 
+void ListLoad::waitWhile(Stage stage, std::chrono::milliseconds most) {
+  std::unique_lock lock(mutex_);
+  changed_.wait_for(lock, most, [&] { return stage_ != stage; });
+}
+
 std::exception_ptr ListLoad::failure() const {
   const std::lock_guard lock(mutex_);
   return failure_;
@@ -96,10 +101,13 @@ void ListLoad::loadLines() {
     loaded = false;
   }
   if (!loaded) search.reset();
-  const std::lock_guard lock(mutex_);
-  failure_ = failure;
-  search_ = std::move(search);
-  stage_ = cancelled_ ? Stage::Over : search_ ? Stage::Loaded : Stage::Failed;
+  {
+    const std::lock_guard lock(mutex_);
+    failure_ = failure;
+    search_ = std::move(search);
+    stage_ = cancelled_ ? Stage::Over : search_ ? Stage::Loaded : Stage::Failed;
+  }
+  changed_.notify_all();
 }
 
 void ListLoad::prepare(std::optional<SearchCriteria> criteria) {
@@ -137,6 +145,7 @@ void ListLoad::prepareHits(std::optional<SearchCriteria> criteria) {
     failure_ = std::current_exception();
     stage_ = Stage::Failed;
   }
+  changed_.notify_all();
 }
 
 std::optional<SearchCriteria> ListLoad::preparedFor() const {

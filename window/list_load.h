@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <exception>
 #include <memory>
@@ -17,9 +18,10 @@ namespace quorvane {
 
 class Search;
 
-// A spell list loaded beside the window: read, indexed and ordered into a search of its own on a
-// thread of its own, where the hits the window is to show first are worked out too, so that the
-// window's thread only takes the finished list. The window follows it by asking for its stage.
+// A spell list loaded beside the window, or at start before it shows: read, indexed and ordered
+// into a search of its own on a thread of its own, where the hits the window is to show first are
+// worked out too, so that the window's thread only takes the finished list. The window follows it
+// by asking for its stage.
 // Where no thread can be started, each step is done in the call that starts it.
 class ListLoad {
  public:
@@ -51,6 +53,8 @@ class ListLoad {
   const ListFileWatch::State& before() const { return before_; }
 
   Stage stage() const;
+  // Waits until the stage is no longer `stage`, `most` at the longest.
+  void waitWhile(Stage stage, std::chrono::milliseconds most);
   // How much of reading and indexing the lines is done, from 0 to 1.
   double progress() const { return progress_.load(std::memory_order_relaxed); }
   // Why the load failed, or stopped part-way with the lines read before, if it did.

@@ -97,43 +97,40 @@ bool TSpellfm::chooseAndOpen(bool askAgainWhenCancelled) {
   return true;
 }
 
-// Before the window shows there is nothing to go on with beside the load: it runs here, and its
-// progress window, once it shows, is handled at each report of the load.
+// Before the window shows there is nothing to go on with beside the load: the window's thread
+// waits for it, handling its progress window once it shows. A load cancelled there is left to
+// stop and let go of its lines on its own thread, so that the dialog asks again at once.
 TSpellfm::Opened TSpellfm::openAtStart(const QByteArray& named) {
   const QScopedValueRollback inUse(listInUse_, true);
-  const QByteArray path = pathOnDisk(named);
-  const ListFileWatch::State before = ListFileWatch::State::of(path);
-  auto loaded = std::make_shared<Search>();
-  // A load that stops part-way keeps the lines read before; they are shown as after a whole load,
-  // and then the error box says why the rest is missing.
-  std::exception_ptr stoppedPartWay;
+  auto load = std::make_unique<ListLoad>(pathOnDisk(named));
+  const auto ended = qScopeGuard([&] { endedLoads_.push_back(std::move(load)); });
   {
     const ui::BusyCursor busy;
-    ui::LoadProgressWindow progress(windowTitle(), QFile::decodeName(path), progressDelay_);
+    ui::LoadProgressWindow progress(windowTitle(), QFile::decodeName(load->path()), progressDelay_);
     const auto keepTyped = qScopeGuard([&] {
       for (std::unique_ptr<QEvent>& typed : progress.takeTyped()) typedAhead_.push_back(std::move(typed));
     });
-    struct Cancelled {};
-    try {
-      loaded->load(path.toStdString(), [&](double done) {
-        progress.report(done);
-        if (progress.isOpen()) QCoreApplication::processEvents();
-        if (progress.cancelled()) throw Cancelled{};
-      });
-    } catch (const Cancelled&) {
-      // What it read is let go on a thread of its own, so that the dialog asks again at once.
-      releasedLists_.release(std::move(loaded));
-      return Opened::Cancelled;
-    } catch (const LoadStoppedPartWay&) {
-      stoppedPartWay = std::current_exception();
+    QTimer lookAgain;
+    lookAgain.start(kFollowEvery);
+    for (ListLoad::Stage stage = load->stage(); stage != ListLoad::Stage::Prepared && stage != ListLoad::Stage::Failed;
+         stage = load->stage()) {
+      if (stage == ListLoad::Stage::Loaded) load->prepare(std::nullopt);
+      progress.report(load->progress());
+      if (progress.isOpen()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+      } else {
+        load->waitWhile(stage, kFollowEvery);
+      }
+      if (progress.cancelled()) {
+        load->cancel();
+        return Opened::Cancelled;
+      }
     }
   }
-  const std::shared_ptr<const Search> replaced = takeList(std::move(loaded), path, before);
-  showHits(search_->listAllLines());
-  Statuspanel->setText(QStringLiteral("Statuspanel"));
-  shownSearch_.reset();
-  releasedLists_.release(replaced);
-  if (stoppedPartWay) std::rethrow_exception(stoppedPartWay);
+  if (load->stage() == ListLoad::Stage::Failed) std::rethrow_exception(load->failure());
+  // A load that stopped part-way shows the lines read before, as after a whole load, and then the
+  // error box says why the rest is missing.
+  showLoaded(*load, std::nullopt);
   return Opened::Shown;
 }
 

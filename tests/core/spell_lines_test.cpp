@@ -562,7 +562,8 @@ TEST_F(LoadFile, AFileWithoutASizeIsReadOnlyAsFarAsTheMemoryCheckAdmits) {
                 const std::string expected =
                     "Cannot read all of file " + path + ": there is not enough memory to hold it";
                 if (tooLarge.what() != expected) return "the load said: " + std::string(tooLarge.what());
-                if (tooLarge.needed() <= tooLarge.room()) return std::string("memory ran out before the check stopped it");
+                if (tooLarge.needed() <= tooLarge.room())
+                  return std::string("memory ran out before the check stopped it");
                 return lines.empty() ? std::string() : std::string("lines were kept");
               }
               return std::string("loaded");

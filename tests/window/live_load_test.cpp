@@ -35,6 +35,7 @@
 #include <thread>
 #include <vector>
 
+#include "load_progress_shown.h"
 #include "sanitizers.h"
 #include "ui/panel.h"
 #include "ui/radio_group.h"
@@ -168,41 +169,11 @@ class WorkAfterCancel {
   std::chrono::nanoseconds cancelledAt_{};
 };
 
-// Counts the windows that show a load's progress, at start or beside the window, as they show.
-class ProgressShown : public QObject {
- public:
-  ProgressShown() { qApp->installEventFilter(this); }
-  int count = 0;
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    if (event->type() == QEvent::Show && (qobject_cast<QProgressDialog*>(watched) != nullptr ||
-                                          watched->objectName() == QStringLiteral("LoadIndicator")))
-      ++count;
-    return false;
-  }
-};
-
 void clickCancel(QWidget& progress) {
   auto* cancel = progress.findChild<QAbstractButton*>();
   QVERIFY(cancel != nullptr);
   QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
   QTest::mouseClick(cancel, Qt::LeftButton);
-}
-
-// The window showing a load's progress at start, if one shows.
-QProgressDialog* progressWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* progress = qobject_cast<QProgressDialog*>(widget);
-    if (progress != nullptr && progress->isVisible()) return progress;
-  }
-  return nullptr;
-}
-
-// The indicator in the status line's place that a list loads beside the window, if it shows.
-QWidget* loadIndicator(const TSpellfm& window) {
-  auto* indicator = window.findChild<QWidget*>(QStringLiteral("LoadIndicator"));
-  return indicator != nullptr && indicator->isVisible() ? indicator : nullptr;
 }
 
 // An open-file dialog that answers `first` at start and is then cancelled, and that tells when it
@@ -431,7 +402,7 @@ class LiveLoadTest : public QObject {
     QVERIFY(handleEventsUntil([&] { return stages.back().name == QStringLiteral("the new hits shown"); }));
     typist.stop();
     observer.stop();
-    QVERIFY(handleEventsUntil([&] { return taken.count == typist.typed(); }, 10s));
+    handleEventsUntil([&] { return taken.count == typist.typed(); }, 10s);
     QCOMPARE(taken.count, typist.typed());
     const bool endsOnX = typist.typed() % 2 == 1;
     QCOMPARE(shown->NameEdit->text(), endsOnX ? QStringLiteral("firex") : QStringLiteral("fire"));

@@ -22,6 +22,7 @@
 #include <stdexcept>
 
 #include "faulty_file.h"
+#include "load_progress_shown.h"
 #include "ui/error_box.h"
 #include "ui/panel.h"
 #include "ui/results_view/results_view.h"
@@ -64,15 +65,6 @@ char* toString(const Seen& what) {
   return qstrdup(qPrintable(what.lines.join(u'|') + " / " + what.status + " / " + what.errors.join(u'|')));
 }
 
-// The progress window showing now, if any.
-QProgressDialog* progressWindow() {
-  for (QWidget* widget : QApplication::topLevelWidgets()) {
-    auto* progress = qobject_cast<QProgressDialog*>(widget);
-    if (progress != nullptr && progress->isVisible()) return progress;
-  }
-  return nullptr;
-}
-
 // Hands the progress window to `answer` the first time one shows during the next load; the window
 // lets timers run while it paints.
 class WhenProgressShows {
@@ -103,12 +95,6 @@ void clickCancel(QProgressDialog& progress) {
 }
 
 void pressCtrlO(TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_O, Qt::ControlModifier); }
-
-// The indicator in the status line's place that a list loads beside the window, if it shows.
-QWidget* loadIndicator(const TSpellfm& window) {
-  auto* indicator = window.findChild<QWidget*>(QStringLiteral("LoadIndicator"));
-  return indicator != nullptr && indicator->isVisible() ? indicator : nullptr;
-}
 
 void clickCancel(QWidget& loadIndicator) {
   auto* cancel = loadIndicator.findChild<QAbstractButton*>();
