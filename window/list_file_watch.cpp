@@ -15,6 +15,10 @@ namespace {
 
 bool sameTime(const timespec& a, const timespec& b) { return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec; }
 
+// A file written in place and still held open by its writer is taken as written once it has been
+// quiet for these many quiet waits all the same.
+constexpr int kQuietWaitsWhileHeldOpen = 10;
+
 // How often the file is looked at where no inotify instance is left to the program.
 constexpr std::chrono::seconds kLookEvery{1};
 
@@ -75,6 +79,7 @@ void ListFileWatch::watch(const QByteArray& path, const State& shown) {
   }
   seen_ = shown;
   lastLook_ = State::of(path_);
+  writtenAndOpen_ = false;
   rewatch();
   // What changed while the list was loaded is told once the file is quiet.
   untaken_ = false;
@@ -133,15 +138,22 @@ void ListFileWatch::readEvents() {
       }
       if (watched->second.file) {
         relevant = true;
+        if ((event->mask & IN_MODIFY) != 0) writtenAndOpen_ = true;
+        if ((event->mask & IN_CLOSE_WRITE) != 0) writtenAndOpen_ = false;
       } else if (event->len > 0 && watched->second.names.contains(QByteArray(event->name))) {
         // Only what happens to the name the path goes on with counts: files beside it that come
         // and go do not keep the file from being quiet.
         relevant = true;
         moved = moved || (event->mask & (IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO)) != 0;
+        if ((event->mask & IN_CLOSE_WRITE) != 0) writtenAndOpen_ = false;
       }
     }
   }
-  if (moved) rewatch();
+  if (moved) {
+    // Another file may be at the path now; what is written to the one that was there no longer counts.
+    writtenAndOpen_ = false;
+    rewatch();
+  }
   if (relevant) checkLater();
 }
 
@@ -152,7 +164,10 @@ void ListFileWatch::lookAtFile() {
   checkLater();
 }
 
-void ListFileWatch::checkLater() { quiet_.start(); }
+void ListFileWatch::checkLater() {
+  sinceChanged_.start();
+  quiet_.start();
+}
 
 void ListFileWatch::tellAgainLater() {
   untaken_ = true;
@@ -160,6 +175,11 @@ void ListFileWatch::tellAgainLater() {
 }
 
 void ListFileWatch::checkWhenQuiet() {
+  // A program that stalls while it writes the file in place is waited for while it holds it open.
+  if (writtenAndOpen_ && sinceChanged_.elapsed() < kQuietWaitsWhileHeldOpen * quiet_.interval()) {
+    quiet_.start();
+    return;
+  }
   // A file that came back in a folder made a moment before may have come before the folder was
   // watched.
   rewatch();

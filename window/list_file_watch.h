@@ -3,6 +3,7 @@
 #include <sys/types.h>
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QSocketNotifier>
@@ -17,7 +18,8 @@ namespace quorvane {
 // new file and renaming it over the old one), deleted, or made unreadable, and the folders on its
 // path, so that a folder deleted and made again, or renamed and replaced, is followed to the file
 // at the same path. Everything is watched by the bytes of its name, as the file system spells it.
-// Changes that come one after another are told once, when the file has been quiet for a while.
+// Changes that come one after another are told once, when the file has been quiet for a while
+// and the program that wrote it has closed it, or has held it open without a write for much longer.
 class ListFileWatch : public QObject {
   Q_OBJECT
 
@@ -71,6 +73,10 @@ class ListFileWatch : public QObject {
   std::unique_ptr<QSocketNotifier> eventsReady_;
   std::map<int, Watched> watches_;
   QTimer quiet_;
+  // Since the file last changed, and whether it was written in place since a program last closed
+  // it after writing.
+  QElapsedTimer sinceChanged_;
+  bool writtenAndOpen_ = false;
   QTimer lookedAt_;
   QByteArray path_;
   State seen_;

@@ -114,6 +114,36 @@ class ListFileWatchTest : public QObject {
     QVERIFY2(failed.empty(), failed.c_str());
   }
 
+  // A program that stalls part-way while it writes the list in place, holding it open, is waited
+  // for: the list is told once the program has closed it, not while half of it is written; one
+  // that holds it open on and on is taken as done writing once it has been quiet for long.
+  void aFileHeldOpenByItsWriterIsToldOnceItIsClosed_data() {
+    QTest::addColumn<bool>("closed");
+    QTest::newRow("closed after a stall") << true;
+    QTest::newRow("held open") << false;
+  }
+  void aFileHeldOpenByItsWriterIsToldOnceItIsClosed() {
+    QFETCH(bool, closed);
+    constexpr std::chrono::milliseconds kLongQuiet{200};
+    const QTemporaryDir folder;
+    const QByteArray list = QFile::encodeName(folder.filePath(QStringLiteral("list.txt")));
+    writeFile(list, "Fireball,12,ElFi\n");
+    ListFileWatch watch(kLongQuiet);
+    watch.watch(list, ListFileWatch::State::of(list));
+    const QSignalSpy told(&watch, &ListFileWatch::changed);
+    QFile writer(QFile::decodeName(list));
+    QVERIFY(writer.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(writer.write("Firestorm,40,ElFi\n") > 0 && writer.flush());
+    // Three quiet waits: long enough to be told, were the program that writes it not waited for.
+    QTest::qWait(3 * static_cast<int>(kLongQuiet.count()));
+    QCOMPARE(told.count(), 0);
+    if (closed) {
+      QVERIFY(writer.write("Bone Ward,8,ne\n") > 0);
+      writer.close();
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, kToldWithinMs);
+  }
+
   // With every inotify instance taken the file is still followed, looked at now and then.
   void aFileIsFollowedWithoutInotify() {
     const QTemporaryDir folder;

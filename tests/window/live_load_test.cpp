@@ -390,6 +390,8 @@ class LiveLoadTest : public QObject {
     bool indicatorSeen = false;
     QTimer observer;
     QObject::connect(&observer, &QTimer::timeout, [&] {
+      // The stages end with the new hits, whatever the keys typed after them show.
+      if (stages.back().name == QStringLiteral("the new hits shown")) return;
       indicatorSeen = indicatorSeen || loadIndicator(shown.window()) != nullptr;
       const QString now = reloadStage(shown, indicatorSeen);
       if (now != stages.back().name) stages.push_back({now, Clock::now()});
