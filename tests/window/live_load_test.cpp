@@ -329,10 +329,12 @@ class StallProbe {
             answer->given = true;
           },
           Qt::QueuedConnection);
-      // Taken once the question is asked, so that a delay of this thread's own does not count.
-      const Clock::time_point asked = Clock::now();
+      // Taken once the question is asked, so that a delay of this thread's own does not count: the
+      // window's thread's wait for a core first, so that a delay of this thread between the two
+      // takes from the time the answer took rather than adding to it.
       const std::chrono::nanoseconds waitedAtQuestion =
           runQueueWait(windowThread_).value_or(std::chrono::nanoseconds{});
+      const Clock::time_point asked = Clock::now();
       while (!answer->given && !stopping_) std::this_thread::sleep_for(1ms);
       if (!answer->given) return;
       const auto took = std::chrono::duration_cast<std::chrono::nanoseconds>(answer->at - asked) -
