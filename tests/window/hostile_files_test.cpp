@@ -16,6 +16,7 @@
 #include <cerrno>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <random>
@@ -160,22 +161,32 @@ QString tooLargeIn(const QDir& folder) {
 }
 
 // A file of generated spells whose reading goes wrong as `fault` says, after which the window
-// shows the whole lines among the first `read` bytes and the error box `error`, naming the file.
+// shows the whole lines among the first `read` bytes (all of them, past its end) and the error box
+// `error`, naming the file. A file that grows while it is read grows by `upTo` bytes past what it holds, in steps of
+// whole lines, and is shown as grown once it is quiet.
 template <typename Fault>
 MakeFile faulty(Fault fault, qsizetype read, const QString& error) {
   return [=](const QDir& folder) {
     const QByteArray bytes = generatedSpells(5000).join(u'\n').toLatin1();
     const QString path = folder.filePath(QStringLiteral("faulty.txt"));
     write(path, bytes);
-    const QByteArrayView whole = QByteArrayView(bytes).first(QByteArrayView(bytes).first(read).lastIndexOf('\n') + 1);
+    const QByteArrayView whole =
+        QByteArrayView(bytes).first(QByteArrayView(bytes).first(std::min(read, bytes.size())).lastIndexOf('\n') + 1);
+    Fault reading = fault;
     std::optional<QStringList> linesOnceQuiet;
     if constexpr (std::is_same_v<Fault, test::FaultyFile::CutWhileRead>)
       linesOnceQuiet = shownLines(QByteArrayView(bytes).first(static_cast<qsizetype>(fault.size)));
+    if constexpr (std::is_same_v<Fault, test::FaultyFile::GrowsWhileRead>) {
+      linesOnceQuiet = shownLines(
+          bytes + QByteArray::fromStdString(fault.bytes)
+                      .repeated(static_cast<qsizetype>(fault.upTo) / static_cast<qsizetype>(fault.bytes.size())));
+      reading.upTo += bytes.size();
+    }
     return HostileFile{path,
                        shownLines(whole),
                        error.arg(path),
                        true,
-                       std::make_shared<test::FaultyFile>(QFile::encodeName(path).toStdString(), fault),
+                       std::make_shared<test::FaultyFile>(QFile::encodeName(path).toStdString(), reading),
                        linesOnceQuiet};
   };
 }
@@ -293,6 +304,11 @@ class HostileFilesTest : public QObject {
         << faulty(test::FaultyFile::CutWhileRead{12, 3 * kChunk}, 11 * kChunk, changed) << "quiet";
     QTest::newRow("a file cut ahead of what was read")
         << faulty(test::FaultyFile::CutWhileRead{2, 100'000}, 100'000, changed) << "quiet";
+    // Read only to the size it had when its read began.
+    QTest::newRow("a file that grows while it is read")
+        << faulty(test::FaultyFile::GrowsWhileRead{2, "Grown Spell,1,al\n", 3 * 17},
+                  std::numeric_limits<qsizetype>::max(), changed)
+        << "grown";
     QTest::newRow("UTF-8 with line and paragraph breaks inside lines")
         << existingFile(QStringLiteral("breaks.txt"), kBreakingSpells,
                         {QStringLiteral(u"Ley\uFFFDLine,1,ElEa"), QStringLiteral(u"Second\uFFFDPage,2,dv"),
