@@ -190,10 +190,11 @@ std::string linesNamed(std::size_t count, std::size_t length, std::size_t nameLe
   return file;
 }
 
-// A file at its costliest, within its estimate: both orders worked out, a search that hits every
-// line but one shown, the names of its hits kept, a search that narrows it made beside it, and an
-// order worked out again meanwhile, as the second one is while a file is new. The order the
-// search's workers hold counts besides the estimate, as the order worked out again stands in for it.
+// A file at its costliest, within its estimate: both orders worked out, the searches remembered
+// filling their room, a search that hits every line but one shown, the names of its hits kept, a
+// search that narrows it made beside it, and an order worked out again meanwhile, as the second
+// one is while a file is new. The order the search's workers hold counts besides the estimate, as
+// the order worked out again stands in for it.
 TEST(MemoryRoom, AtItsCostliestAFileFitsItsEstimate) {
   if (!test::kAddressSpaceCanBeLimited) GTEST_SKIP() << test::kNoAddressSpaceLimit;
   // A name filter, and one typed on from it; each of them holds every name but the first line's.
@@ -219,9 +220,13 @@ TEST(MemoryRoom, AtItsCostliestAFileFitsItsEstimate) {
                              search.order(SortOrder::Points);
                              const std::size_t heldBefore = search.memoryUsed();
                              SearchCriteria criteria;
-                             criteria.lowest = -32768;
                              criteria.highest = 32767;
                              criteria.name = c.filter;
+                             // Searches of the same hits for other bounds fill the room of the
+                             // searches remembered.
+                             for (criteria.lowest = -32767; criteria.lowest < -32767 + 16; ++criteria.lowest)
+                               search.RunSearch(criteria);
+                             criteria.lowest = -32768;
                              const HitLines shown = search.RunSearch(criteria);
                              const std::size_t text = search.spellLines().text().size();
                              if (c.file.size() > 100 * lines && search.memoryUsed() - heldBefore < text / 8 - text / 64)
