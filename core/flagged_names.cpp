@@ -67,6 +67,12 @@ FlaggedNames::Keeping FlaggedNames::start(const FlagsStretch& stretch, std::stri
   return Keeping(*this);
 }
 
+FlaggedNames::Keeping FlaggedNames::keepNone() {
+  letGo();
+  std::string().swap(names_);
+  return Keeping(*this);
+}
+
 // The room is set aside at once, so that the names never move as they grow.
 void FlaggedNames::add(std::string_view nameFromMatch) {
   if (!keptFor_) return;

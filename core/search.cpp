@@ -128,7 +128,12 @@ void Search::flagHits(const FlaggedFor& searched, const FlagsStretch& stretch, s
   const std::string_view nameFilter = searched.nameFilter;
   const std::size_t first = stretch.firstWord * 64;
   const std::size_t end = std::min(stretch.endWord * 64, spellLines_.size());
-  FlaggedNames::Keeping keeping = names.start(stretch, nameFilter, namesRoom(stretch.firstWord, stretch.endWord));
+  // Without a name filter the names of every line that passes would be kept: they outgrow their
+  // room unless few lines pass, whose names a search that narrows this one fetches soon enough,
+  // and writing them until they do only fills the room's pages. The room is handed back instead.
+  FlaggedNames::Keeping keeping = nameFilter.empty()
+                                      ? names.keepNone()
+                                      : names.start(stretch, nameFilter, namesRoom(stretch.firstWord, stretch.endWord));
   const bool anyCategory = !searched.wanted.empty();
   const char* const readableEnd = spellLines_.text().data() + spellLines_.text().size();
   // `nameFrom` is where the name filter first matches the line's name.
@@ -302,6 +307,8 @@ std::optional<HitLines> Search::listFlagged(SortOrder sortOrder, const std::opti
     hitsBefore[part + 1] = hits;
   });
   std::partial_sum(hitsBefore.begin(), hitsBefore.end(), hitsBefore.begin());
+  // A narrowing search that keeps every hit of the last one shares its list.
+  if (listedBefore && hitsBefore.back() == candidateCount) return HitLines{*listedBefore, sortOrder};
 
   HitLines found{LineNumbers::uninitialised(hitsBefore.back()), sortOrder};
   runParts(parts, candidateCount, kPiecesListedAlone, [&](std::size_t part) {

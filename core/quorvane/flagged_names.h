@@ -44,8 +44,10 @@ class alignas(64) FlaggedNames {
 
   // Lets the names kept go and starts keeping those of the lines flagged in `stretch` for the
   // lowercased `filter`, in at most `room` bytes. Once set aside, that room is used again by the
-  // searches after.
+  // searches after, until one keeps no names.
   Keeping start(const FlagsStretch& stretch, std::string_view filter, std::size_t room);
+  // Lets the names kept go with their room, and keeps none of the lines flagged next.
+  Keeping keepNone();
 
   // Whether the names of `stretch` are kept, for a filter that `filter` starts with.
   bool keptFor(const FlagsStretch& stretch, std::string_view filter) const {

@@ -174,5 +174,54 @@ TEST(SearchNarrowing, OverThreadsFindsWhatAFreshSearchFinds) {
   }
 }
 
+// Lines named "Spell <number>" of 200 bytes each, with points 1 to 9.
+std::string spellsOfTwoHundredBytes(std::size_t lines) {
+  std::string file;
+  for (std::size_t line = 0; line < lines; ++line) {
+    std::string text = "Spell " + std::to_string(line) + "," + std::to_string(1 + line % 9) + ",";
+    file += text + std::string(199 - text.size(), 'a') + "\n";
+  }
+  return file;
+}
+
+TEST(SearchNarrowing, TypingOnThatKeepsEveryHitSharesTheHitsShown) {
+  for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+    Search search(Collation(""), 4, 1000);
+    search.loadBytes(spellsOfTwoHundredBytes(20'000));
+    SearchCriteria criteria;
+    criteria.order = order;
+    criteria.highest = 8;
+    criteria.name = u"spel";
+    const HitLines shown = search.RunSearch(criteria);
+    criteria.name = u"spell";
+    const HitLines narrowed = search.RunSearch(criteria);
+    ASSERT_EQ(narrowed.count(), 20'000u - 20'000u / 9);
+    EXPECT_EQ(narrowed.lines.data(), shown.lines.data());
+    criteria.name = u"spell 1";
+    const HitLines fewer = search.RunSearch(criteria);
+    EXPECT_NE(fewer.lines.data(), shown.lines.data());
+    EXPECT_EQ(fewer.lines, freshSearch(spellsOfTwoHundredBytes(20'000), criteria).lines);
+  }
+}
+
+// The names of every line that passes would outgrow their room: none are kept, and the room the
+// names before took, an eighth of the text, is handed back.
+TEST(SearchNarrowing, ASearchWithoutANameFilterHandsBackTheNamesRoom) {
+  Search search(Collation(""), 4, 1000);
+  search.loadBytes(spellsOfTwoHundredBytes(20'000));
+  SearchCriteria criteria;
+  criteria.name = u"spel";
+  search.RunSearch(criteria);
+  const std::size_t withNames = search.memoryUsed();
+  criteria.name.clear();
+  criteria.highest = 8;
+  const HitLines found = search.RunSearch(criteria);
+  EXPECT_EQ(found.count(), 20'000u - 20'000u / 9);
+  const std::size_t text = search.spellLines().text().size();
+  EXPECT_LT(search.memoryUsed() + text / 16, withNames);
+  criteria.name = u"spell 1";
+  EXPECT_EQ(search.RunSearch(criteria).lines, freshSearch(spellsOfTwoHundredBytes(20'000), criteria).lines);
+}
+
 }  // namespace
 }  // namespace quorvane
