@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <istream>
 #include <limits>
+#include <optional>
 #include <string>
 
 #include "quorvane/worker_pool.h"
@@ -20,16 +22,10 @@ namespace {
 
 constexpr std::uintmax_t kUnbounded = std::numeric_limits<std::uintmax_t>::max();
 
-// MemAvailable of /proc/meminfo: what can be had without swapping. Where it cannot be read, the
-// computer's memory.
+// What can be had without swapping, where /proc/meminfo tells; otherwise the computer's memory.
 std::uintmax_t availableMemory() {
   std::ifstream meminfo("/proc/meminfo");
-  std::string key;
-  std::uintmax_t kibibytes = 0;
-  while (meminfo >> key >> kibibytes) {
-    if (key == "MemAvailable:") return kibibytes * 1024;
-    meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
-  }
+  if (const std::optional<std::uintmax_t> available = memoryAvailableIn(meminfo)) return *available;
   const long pages = ::sysconf(_SC_PHYS_PAGES);
   const long pageSize = ::sysconf(_SC_PAGESIZE);
   if (pages <= 0 || pageSize <= 0) return kUnbounded;
@@ -50,6 +46,16 @@ std::uintmax_t addressSpaceLeft() {
 }
 
 }  // namespace
+
+std::optional<std::uintmax_t> memoryAvailableIn(std::istream& meminfo) {
+  std::string key;
+  std::uintmax_t kibibytes = 0;
+  while (meminfo >> key >> kibibytes) {
+    if (key == "MemAvailable:") return kibibytes * 1024;
+    meminfo.ignore(std::numeric_limits<std::streamsize>::max(), '\n');
+  }
+  return std::nullopt;
+}
 
 std::uintmax_t stacksOfTheOrdersThreads() {
   std::size_t stack = std::size_t{8} << 20;

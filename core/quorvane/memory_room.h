@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
+#include <optional>
 #include <string_view>
 
 namespace quorvane {
@@ -49,6 +51,10 @@ std::uintmax_t linesAtMost(std::string_view bytes);
 // The address space the stacks of a list's orders' threads take, its thread and its sort's, which
 // start once the load has checked its room: a thread for each core the process may run on.
 std::uintmax_t stacksOfTheOrdersThreads();
+
+// The bytes a text laid out as /proc/meminfo gives as MemAvailable, the memory that can be had
+// without swapping (the free memory and the caches that can be dropped), if it gives them.
+std::optional<std::uintmax_t> memoryAvailableIn(std::istream& meminfo);
 
 // The memory this process can still have: the smaller of the memory available on the computer
 // (MemAvailable) and what its address-space limit leaves beyond what it has mapped already and the

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -66,6 +68,27 @@ TEST(MemoryRoom, LinesAreCountedAlikeWhereverTheEndingsFall) {
       bytes += "\r\nx\x8A\x8D"[(random >> 16) % 5];
     }
     ASSERT_EQ(linesAtMost(bytes), oneByOne(bytes)) << testing::PrintToString(bytes);
+  }
+}
+
+// The memory that can be had is MemAvailable, which counts the caches the system can drop, not
+// the smaller MemFree beside it; a text without it tells nothing.
+TEST(MemoryRoom, TheMemoryAvailableIsReadFromItsOwnLine) {
+  struct Case {
+    std::string meminfo;
+    std::optional<std::uintmax_t> bytes;
+  };
+  const Case cases[] = {
+      {"MemTotal:       24000000 kB\nMemFree:          1000000 kB\nMemAvailable:   16000000 kB\n"
+       "Buffers:          200000 kB\n",
+       std::uintmax_t{16000000} * 1024},
+      {"MemFree: 5 kB\nMemAvailable: 7 kB\n", std::uintmax_t{7} * 1024},
+      {"MemTotal: 9 kB\nMemFree: 5 kB\n", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    std::istringstream meminfo(c.meminfo);
+    EXPECT_EQ(memoryAvailableIn(meminfo), c.bytes) << c.meminfo;
   }
 }
 
