@@ -221,11 +221,9 @@ void TSpellfm::showLoaded(ListLoad& load, const std::optional<SearchCriteria>& w
 // again; one that found the file changing while it read it tries again once the file is quiet,
 // and tells so, as once, only when it never settles.
 void TSpellfm::endFailedLoad() {
-  const std::unique_ptr<Loading> failed = std::move(loading_);
-  const std::exception_ptr failure = failed->load->failure();
-  failed->load->cancel();
-  endedLoads_.push_back(std::move(failed->load));
-  const bool reload = failed->route == Route::Reload;
+  const std::exception_ptr failure = loading_->load->failure();
+  const bool reload = loading_->route == Route::Reload;
+  cancelLoad();
   if (reload && changedWhileRead(failure) && ++changedWhileRead_ < kReloadsOfAChangingFile) {
     shownFileWatch_.tellAgainLater();
     return;
