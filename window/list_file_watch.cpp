@@ -78,12 +78,12 @@ void ListFileWatch::watch(const QByteArray& path, const State& shown) {
     if (::getcwd(folder.data(), folder.size()) != nullptr) path_ = QByteArray(folder.data()) + '/' + path_;
   }
   seen_ = shown;
-  lastLook_ = State::of(path_);
   writtenAndOpen_ = false;
   rewatch();
-  // What changed while the list was loaded is told once the file is quiet.
+  // What changed while the list was loaded, up to the watch's start, is told once the file is quiet.
+  lastLook_ = State::of(path_);
   untaken_ = false;
-  if (State::of(path_) != seen_) checkLater();
+  if (lastLook_ != seen_) checkLater();
 }
 
 // The watches kept are those of files and folders still on the path: inotify gives a file or folder
