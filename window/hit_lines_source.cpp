@@ -25,18 +25,10 @@ QString HitLinesSource::line(qsizetype index) const {
 
 qsizetype HitLinesSource::lengthOf(qsizetype first, qsizetype end) const {
   const SpellLines& spellLines = search_->spellLines();
-  const Encoding encoding = spellLines.encoding();
-  const auto from = hits_.lines.begin() + first;
-  const auto to = hits_.lines.begin() + end;
+  std::string scratch;
   std::size_t length = 0;
-  if (hits_.order == SortOrder::Alphabetical && encoding == Encoding::Windows1252) {
-    // One character a byte: the index has the lengths.
-    for (auto hit = from; hit != to; ++hit) length += spellLines.lineLength(*hit);
-  } else {
-    std::string scratch;
-    for (auto hit = from; hit != to; ++hit) {
-      length += displayTextLength(search_->hitLine(*hit, hits_.order, scratch), encoding);
-    }
+  for (auto hit = hits_.lines.begin() + first; hit != hits_.lines.begin() + end; ++hit) {
+    length += hitLineDisplayLength(spellLines, *hit, hits_.order, scratch);
   }
   return static_cast<qsizetype>(length);
 }

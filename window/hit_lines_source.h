@@ -17,7 +17,7 @@ class HitLinesSource : public ui::LineSource {
 
   qsizetype lineCount() const override;
   QString line(qsizetype index) const override;
-  // From the lines' lengths in bytes: only lines with bytes beyond ASCII in a UTF-8 file are read.
+  // From the lines' index: only the lines of a UTF-8 file are read.
   qsizetype lengthOf(qsizetype first, qsizetype end) const override;
   // Many runs are split over the search's threads: a million hits' lengths are read from all over
   // the lines' index, and each thread waits for its own reads.

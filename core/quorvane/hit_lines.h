@@ -24,6 +24,10 @@ struct HitLines {
 // The text listed for spell line `line` in `order`: the line as loaded in alphabetical order,
 // its points-order line (PointsOrderLine) otherwise, composed in `scratch`.
 std::string_view hitLine(const SpellLines& spellLines, std::uint32_t line, SortOrder order, std::string& scratch);
+// displayTextLength of that text, from the index alone in a Windows-1252 file and, in a UTF-8 one,
+// from the line's own bytes, composing it in `scratch` only where it may be cut.
+std::size_t hitLineDisplayLength(const SpellLines& spellLines, std::uint32_t line, SortOrder order,
+                                 std::string& scratch);
 
 std::string statusText(std::size_t hitCount);
 

@@ -85,6 +85,11 @@ class SpellLines {
   std::string_view name(std::size_t i) const { return line(i).substr(0, index_[i].nameLength); }
   std::string_view categories(std::size_t i) const { return line(i).substr(index_[i].categoriesStart); }
   std::int16_t pointsValue(std::size_t i) const { return index_[i].points; }
+  // How many of the two commas that part a line's fields it holds: 0, 1 or 2.
+  std::size_t fieldCommas(std::size_t i) const {
+    const Entry& entry = index_[i];
+    return entry.categoriesStart == 0 ? 0 : entry.categoriesStart == entry.nameLength + 1 ? 1 : 2;
+  }
   // The lines one after another with nothing between them, the start of line `i` in it, and the
   // line holding position `at` of it, looked for from line `from` on.
   std::string_view text() const { return buffer_; }

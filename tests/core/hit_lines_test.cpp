@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "quorvane/search.h"
@@ -102,6 +103,41 @@ TEST(HitLines, BoundsAroundEveryLinesPointsListEveryLine) {
       criteria.typedCodes = c.codes;
       EXPECT_EQ(copied(search.RunSearch(criteria)), c.expected)
           << c.lowest << " to " << c.highest << (reloaded ? ", after another file" : "");
+    }
+  }
+}
+
+// The length a hit line shows as, found from the index, is that of the text composed and decoded,
+// in both orders and both encodings: lines with two, one or no commas, lines whose points-order
+// line is cut to the longest text allowed, and UTF-8 of every sequence length and invalid bytes.
+TEST(HitLines, TheLengthOfAHitLineIsThatOfItsTextShown) {
+  const std::string longest(255, 'a');
+  const std::string commaAtTheEnd = std::string(254, 'b') + ",";
+  const std::string lines[] = {"Fire,10,Fi Wa", "Fire,Fi", "Fire",  ",x",         ",,x",
+                               "a,,b",          "a,b,c,d", longest, commaAtTheEnd};
+  const std::string utf8Lines[] = {"",
+                                   "\xC3\x89"
+                                   "clair,5,Fi",
+                                   "\xF0\x9F\x94\xA5,Fi",
+                                   "bad\xFF"
+                                   "byte",
+                                   std::string(130, '\xC3') + "x"};
+  for (const std::string& utf8 : utf8Lines) {
+    std::string bytes;
+    for (const std::string& line : lines) bytes += line + "\n";
+    bytes += utf8 + "\n";
+    for (int wide = 0; wide < 254; ++wide) bytes += utf8.empty() ? "" : "\xC3\xA9";
+    bytes += "\n";
+    SpellLines spellLines;
+    spellLines.loadBytes(bytes);
+    for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+      for (std::uint32_t line = 0; line < spellLines.size(); ++line) {
+        std::string scratch;
+        const std::size_t shown = displayTextLength(hitLine(spellLines, line, order, scratch), spellLines.encoding());
+        std::string otherScratch;
+        EXPECT_EQ(hitLineDisplayLength(spellLines, line, order, otherScratch), shown)
+            << "line " << line << " of the file with " << utf8 << ", order " << static_cast<int>(order);
+      }
     }
   }
 }

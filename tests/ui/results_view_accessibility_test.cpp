@@ -8,6 +8,7 @@
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTest>
+#include <functional>
 
 #include "counting_source.h"
 #include "shown_view.h"
@@ -65,8 +66,23 @@ class NoticeRecorder : public quorvane::ui::ScreenReaderNotices {
   void send(QAccessibleEvent& notice) override {
     if (const QString text = describe(&notice); !text.isEmpty()) notices << text;
   }
-  void sendTextChange(QObject*, const quorvane::ui::TextChangeNotice& change) override { notices << describe(change); }
+  void sendTextChange(QObject*, const quorvane::ui::TextChangeNotice& change) override {
+    if (whenToldOfAChange) whenToldOfAChange();
+    notices << describe(change);
+  }
   QStringList notices;
+  std::function<void()> whenToldOfAChange;
+};
+
+// Counts the paints of a widget.
+class PaintCount : public QObject {
+ public:
+  explicit PaintCount(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) ++count;
+    return false;
+  }
+  int count = 0;
 };
 
 // A source that knows its lines' lengths, as a search's hits do: it counts them without a line read.
@@ -74,11 +90,17 @@ class MeasuredSource : public CountingSource {
  public:
   using CountingSource::CountingSource;
   qsizetype lengthOf(qsizetype first, qsizetype end) const override {
+    measured_ += end - first;
     qsizetype length = 0;
     for (qsizetype index = first; index < end; ++index) length += lineText(index).size();
     return length;
   }
   qsizetype characterCount() const { return lengthOf(0, lineCount()) + lineCount() - 1; }
+  // How many lines' lengths were asked for.
+  qsizetype measured() const { return measured_; }
+
+ private:
+  mutable qsizetype measured_ = 0;
 };
 
 // What a notice tells of the start of a source's text: its first whole lines up to the bound.
@@ -294,23 +316,55 @@ class ResultsViewAccessibilityTest : public QObject {
 
   // A new text is one update of the whole: the old text replaced by the new, each told by its
   // first whole lines up to a bound and its whole length, since either may be long; the caret is
-  // told at its start, also when it stood there already.
-  void aNewTextIsOneNotice() {
+  // told at its start, also when it stood there already, and a selection cleared. The notice
+  // costs a pass over the lines, so it comes once the view has painted the new text; texts set
+  // before it comes are told as one.
+  void aNewTextIsOneNoticeOnceItIsPainted() {
     ShownView shown(kText);
-    QTest::keyClick(&shown.view(), Qt::Key_End);
+    QTest::keyClick(&shown.view(), Qt::Key_End, Qt::ShiftModifier);
     auto recorder = std::make_shared<NoticeRecorder>();
     shown->control().setScreenReaderNotices(recorder);
+    PaintCount paints(shown->viewport());
     auto source = std::make_shared<MeasuredSource>(4'000'000);
+    shown->setSource(std::make_shared<MeasuredSource>(10));
     shown->setSource(source);
+    QCOMPARE(source->measured(), 0);
+    QVERIFY(recorder->notices.isEmpty());
+    recorder->whenToldOfAChange = [&] { QVERIFY(paints.count > 0); };
     const QString start = toldStart();
     const qsizetype count = source->characterCount();
-    QCOMPARE(recorder->notices,
-             (QStringList{QStringLiteral("replaced '%1' by '%2' of %3 at 0").arg(kText, start).arg(count), "caret 0"}));
+    QTRY_COMPARE(recorder->notices,
+                 (QStringList{QStringLiteral("replaced '%1' by '%2' of %3 at 0").arg(kText, start).arg(count),
+                              "caret 0", "selection 0-0"}));
     recorder->notices.clear();
     shown->setSource(source);
-    QCOMPARE(recorder->notices,
-             (QStringList{QStringLiteral("replaced '%1' of %2 by '%1' of %2 at 0").arg(start).arg(count), "caret 0"}));
+    QTRY_COMPARE(
+        recorder->notices,
+        (QStringList{QStringLiteral("replaced '%1' of %2 by '%1' of %2 at 0").arg(start).arg(count), "caret 0"}));
     QVERIFY2(source->reads() < 1000, qPrintable(QString::number(source->reads())));
+  }
+
+  // A key that moves the caret or edits before the notice of a new text came sends it first.
+  void aNoticeOfANewTextComesBeforeAnyOther_data() {
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QStringList>("notices");
+    QTest::newRow("caret moved") << QStringLiteral("Right")
+                                 << QStringList{"replaced 'Fireball' by 'Spell 0,0,al ne' at 0", "caret 0", "caret 1"};
+    QTest::newRow("typed") << QStringLiteral("'x'")
+                           << QStringList{"replaced 'Fireball' by 'Spell 0,0,al ne' at 0", "caret 0",
+                                          "inserted 'x' at 0", "caret 1"};
+  }
+  void aNoticeOfANewTextComesBeforeAnyOther() {
+    QFETCH(QString, steps);
+    QFETCH(QStringList, notices);
+    ShownView shown(QStringLiteral("Fireball"));
+    auto recorder = std::make_shared<NoticeRecorder>();
+    shown->control().setScreenReaderNotices(recorder);
+    shown->setSource(std::make_shared<MeasuredSource>(1));
+    play(&shown.view(), steps);
+    QCOMPARE(recorder->notices, notices);
+    QTest::qWait(0);
+    QCOMPARE(recorder->notices, notices);
   }
 
   // An edit of any size is told by the starts of what it removed and inserted and their whole

@@ -34,7 +34,9 @@ class TextControl : public QObject {
   TextControl(QObject* accessibleObject, TextViewport& viewport);
 
   // Replaces the whole text with the source's lines: drops the edits and undo history, puts the
-  // caret at the start and shows the first line. Cost independent of the number of lines.
+  // caret at the start and shows the first line. Cost independent of the number of lines; the
+  // screen readers' notice of the new text, whose length costs a pass over them, is sent once the
+  // window has painted it.
   void setSource(std::shared_ptr<const LineSource> source);
 
   const EditableLines& lines() const { return lines_; }
@@ -161,8 +163,13 @@ class TextControl : public QObject {
   QString textBeforeCaret(qsizetype wanted) const;
   QString textAfterCaret(qsizetype wanted) const;
 
-  // Notices of the caret and the selection.
-  void caretMoved(TextPosition oldCaret, TextPosition oldAnchor);
+  // Notices of the caret and the selection; those of a caret put at the start of a new text go
+  // with the new text's notice.
+  enum class CaretNotices { Send, WithNewText };
+  void caretMoved(TextPosition oldCaret, TextPosition oldAnchor, CaretNotices notices = CaretNotices::Send);
+  // Sends the notice of the new text, if one waits: before any other notice, and any edit.
+  void sendNewTextNotice();
+  bool event(QEvent* event) override;
   void updatePrimarySelection() const;
 
   // Selecting by mouse.
@@ -185,6 +192,13 @@ class TextControl : public QObject {
   LinesLayout layout_{lines_, viewport_};
 
   std::shared_ptr<ScreenReaderNotices> notices_ = std::make_shared<ScreenReaderNotices>();
+  // The notice of a new text not sent yet: the text shown before it, and whether the selection
+  // went with it. Texts set before it is sent are told as one, the last replacing the first.
+  struct NewTextNotice {
+    TextChangeNotice change;
+    bool selectionChanged = false;
+  };
+  std::optional<NewTextNotice> newTextNotice_;
   std::shared_ptr<PrimarySelection> primarySelection_ = std::make_shared<PrimarySelection>();
 
   bool selectingByMouse_ = false;

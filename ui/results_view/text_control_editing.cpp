@@ -66,6 +66,7 @@ QString TextControl::plainTextOf(QString text) {
 
 void TextControl::replaceRange(TextPosition from, TextPosition to, const QString& text, bool compound, CaretSide side) {
   if (from == to && text.isEmpty()) return;
+  sendNewTextNotice();
   const TextPosition oldCaret = caret_;
   const TextPosition oldAnchor = anchor_;
   const bool removes = from != to;
