@@ -79,7 +79,8 @@ std::vector<std::string> keystrokeNames() {
 }
 
 KeystrokeRound keystrokeRound(test::AtspiSession& session, const QString& program, const WindowLayout& layout,
-                              const SpellListFiles& files, const ExpectedCounts& expected) {
+                              const SpellListFiles& files, const ExpectedCounts& expected,
+                              std::chrono::milliseconds keyGap) {
   KeystrokeRound round;
   round.loadAverage = loadAverage();
   const std::vector<std::string> names = keystrokeNames();
@@ -98,6 +99,7 @@ KeystrokeRound keystrokeRound(test::AtspiSession& session, const QString& progra
     clickAndWait(input, window, layout.nameEdit);
     for (std::size_t step = 0; step < kTyped.size(); ++step) {
       const bool typing = step < 4;
+      if (step > 0) std::this_thread::sleep_for(keyGap);
       round.keystrokes.push_back(timeToCount(
           window, names[step],
           [&] {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
@@ -44,7 +45,9 @@ ExpectedCounts expectedCounts(const SpellListFiles& files);
 // The names of the round's keystrokes, in order.
 std::vector<std::string> keystrokeNames();
 
+// Each key after the first comes `keyGap` after the paint of the one before.
 KeystrokeRound keystrokeRound(test::AtspiSession& session, const QString& program, const WindowLayout& layout,
-                              const SpellListFiles& files, const ExpectedCounts& expected);
+                              const SpellListFiles& files, const ExpectedCounts& expected,
+                              std::chrono::milliseconds keyGap);
 
 }  // namespace quorvane::bench

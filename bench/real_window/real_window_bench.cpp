@@ -29,6 +29,9 @@ struct Options {
   std::vector<std::size_t> reloadLines{10'000'000, 40'000'000};
   int rounds = 3;
   int saves = 4;
+  // The pause before each key typed on, as a typist leaves between keys; none by default, each key
+  // going as soon as the one before has painted its count.
+  std::chrono::milliseconds keyGap{0};
   // Whether the benchmark asks for the programs' accessibility events, as a screen reader does.
   bool screenReader = false;
   QString folder = QDir::tempPath() + QStringLiteral("/real_window_bench");
@@ -37,12 +40,13 @@ struct Options {
 
 constexpr const char* kUsage =
     "usage: real_window_bench [--keystrokes LINES,...] [--reloads LINES,...] [--rounds N] [--saves N]\n"
-    "                         [--folder DIR] [--screen-reader] LABEL=PROGRAM...\n"
+    "                         [--key-gap MS] [--folder DIR] [--screen-reader] LABEL=PROGRAM...\n"
     "Measures each quorvane PROGRAM (an older build beside a newer one, by turns) on generated lists of\n"
     "LINES lines kept in DIR: keystrokes to the count painted (1M, 10M, 40M lines by default; none with\n"
     "an empty list) and saves of the list shown (10M and 40M lines). Pictures of wrong frames go to DIR.\n"
     "The programs answer questions over AT-SPI; with --screen-reader they also send every event, as\n"
-    "to a screen reader listening.\n";
+    "to a screen reader listening. With --key-gap each key typed on or Backspace comes MS ms after the\n"
+    "paint of the one before, as a typist's would, rather than at once.\n";
 
 std::vector<std::size_t> linesOf(const QString& text) {
   std::vector<std::size_t> lines;
@@ -61,6 +65,8 @@ std::optional<Options> optionsOf(const QStringList& arguments) {
       options.reloadLines = linesOf(arguments[++index]);
     } else if (argument == QStringLiteral("--rounds") && valued) {
       options.rounds = arguments[++index].toInt();
+    } else if (argument == QStringLiteral("--key-gap") && valued) {
+      options.keyGap = std::chrono::milliseconds(arguments[++index].toInt());
     } else if (argument == QStringLiteral("--saves") && valued) {
       options.saves = arguments[++index].toInt();
     } else if (argument == QStringLiteral("--screen-reader")) {
@@ -107,7 +113,8 @@ void measureKeystrokes(quorvane::test::AtspiSession& session, const Options& opt
   std::map<QString, std::vector<KeystrokeRound>> rounds;
   for (int round = 0; round < options.rounds; ++round) {
     for (const Program* program : turnOrder(options.programs, round)) {
-      rounds[program->label].push_back(keystrokeRound(session, program->path, program->layout, files, expected));
+      rounds[program->label].push_back(
+          keystrokeRound(session, program->path, program->layout, files, expected, options.keyGap));
       const KeystrokeRound& done = rounds[program->label].back();
       std::printf("  round %d, %s: load %.2f%s%s\n", round + 1, qPrintable(program->label), done.loadAverage,
                   done.failure.isEmpty() ? "" : ", failed: ", qPrintable(done.failure));
