@@ -37,13 +37,13 @@ std::size_t FlaggedLines::count() const {
 
 // Every word but the last is full, and the last holds a flag for each line left; the first word
 // that is not full ends the look.
-bool FlaggedLines::flagsEvery(std::size_t lines) const {
-  if (words_.size() != (lines + 63) / 64) return false;
-  if (words_.empty()) return true;
+bool flagsEvery(std::span<const std::uint64_t> words, std::size_t lines) {
+  if (words.size() != (lines + 63) / 64) return false;
+  if (words.empty()) return true;
   const std::size_t rest = lines % 64;
   const std::uint64_t lastFull = rest == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << rest) - 1;
-  return std::all_of(words_.begin(), words_.end() - 1, [](std::uint64_t word) { return word == ~std::uint64_t{0}; }) &&
-         words_.back() == lastFull;
+  return std::all_of(words.begin(), words.end() - 1, [](std::uint64_t word) { return word == ~std::uint64_t{0}; }) &&
+         words.back() == lastFull;
 }
 
 }  // namespace quorvane

@@ -193,15 +193,25 @@ void Search::flagEveryLine() {
   if (const std::size_t rest = spellLines_.size() % 64; rest != 0) words.back() = (std::uint64_t{1} << rest) - 1;
 }
 
-HitLines Search::RunSearch(const SearchCriteria& criteria) { return *search(criteria, true); }
+HitLines Search::RunSearch(const SearchCriteria& criteria) { return *search(criteria, true).hits; }
 
-std::optional<HitLines> Search::RunSearchWithoutWaiting(const SearchCriteria& criteria) {
+Search::FoundWithoutWaiting Search::RunSearchWithoutWaiting(const SearchCriteria& criteria) {
   return search(criteria, false);
+}
+
+HitLines Search::listAwaited(const HitsAwaitingOrder& awaiting) {
+  const std::optional<LineOrders::Pause> ordersPaused = pauseOrders();
+  HitLines found = listFrom(awaiting.order, std::nullopt, *awaiting.flags);
+  if (flagged_.stamp() == awaiting.stamp && flagged_.flaggedFor()) {
+    flagged_.listed(found);
+    remembered_.remember(*flagged_.flaggedFor(), flagged_.words(), found);
+  }
+  return found;
 }
 
 // Tests the lines in file order, then lists the hits in the wanted order, each step split over
 // the search threads: the lines in stretches of file order, then the order in stretches of its own.
-std::optional<HitLines> Search::search(const SearchCriteria& criteria, bool mayWait) {
+Search::FoundWithoutWaiting Search::search(const SearchCriteria& criteria, bool mayWait) {
   // The orders still being worked out stop meanwhile, so that the search has the cores to itself.
   const std::optional<LineOrders::Pause> ordersPaused = pauseOrders();
   const Encoding encoding = spellLines_.encoding();
@@ -209,7 +219,7 @@ std::optional<HitLines> Search::search(const SearchCriteria& criteria, bool mayW
   GetCategories(criteria, encoding, searched.wanted);
   if (const FlaggedFor* const flagged = flagged_.flaggedFor(); flagged && *flagged == searched) {
     if (std::optional<LineNumbers> listed = flagged_.listedIn(criteria.order))
-      return HitLines{std::move(*listed), criteria.order};
+      return {HitLines{std::move(*listed), criteria.order}};
   } else if (const RememberedSearches::Remembered* const remembered = remembered_.find(searched)) {
     return searchAgain(*remembered, criteria.order, mayWait);
   }
@@ -241,43 +251,71 @@ std::optional<HitLines> Search::search(const SearchCriteria& criteria, bool mayW
     });
   }
   flagged_.seal(std::move(searched));
-  std::optional<HitLines> found = listFlagged(criteria.order, listedBefore, mayWait);
-  if (!found) return std::nullopt;
-  flagged_.listed(*found);
-  remembered_.remember(*flagged_.flaggedFor(), flagged_.words(), *found);
+  FoundWithoutWaiting found = listFlagged(criteria.order, listedBefore, mayWait);
+  if (found.hits) {
+    flagged_.listed(*found.hits);
+    remembered_.remember(*flagged_.flaggedFor(), flagged_.words(), *found.hits);
+  }
   return found;
 }
 
 // The flags are written anew, so that no names kept for the flags before are taken for theirs.
-std::optional<HitLines> Search::searchAgain(const RememberedSearches::Remembered& remembered, SortOrder order,
-                                            bool mayWait) {
+Search::FoundWithoutWaiting Search::searchAgain(const RememberedSearches::Remembered& remembered, SortOrder order,
+                                                bool mayWait) {
   const std::span<std::uint64_t> words = flagged_.rewrite(remembered.flags.size(), 0);
   std::copy(remembered.flags.begin(), remembered.flags.end(), words.begin());
   flagged_.seal(remembered.flaggedFor);
-  std::optional<HitLines> found =
-      remembered.hits.order == order ? remembered.hits : listFlagged(order, std::nullopt, mayWait);
-  if (found) flagged_.listed(*found);
+  FoundWithoutWaiting found =
+      remembered.hits.order == order ? FoundWithoutWaiting{remembered.hits} : listFlagged(order, std::nullopt, mayWait);
+  if (found.hits) flagged_.listed(*found.hits);
   return found;
 }
 
-// Hits no more than this share of the lines are ordered on their own while their order is worked
-// out: that takes a small share of the whole order's time, during which the window, unlike while it
-// waits for the order, paints nothing and answers no screen reader.
+// While their order is worked out, hits no more than these are sorted on their own at once, which
+// takes about a millisecond; more are listed as the ends of their list, these many lines at each
+// end at least, enough for the results area to show its first and last screenful, until the order
+// is ready. Where their lines begin too much alike for that, hits no more than a share of the lines
+// are still sorted on their own; that takes a small share of the whole order's time.
+constexpr std::size_t kHitsSortedAtOnce = std::size_t{1} << 14;
+constexpr std::size_t kLinesAtEachEnd = 2048;
 constexpr std::size_t kLinesPerFewHits = 16;
 
-std::optional<HitLines> Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
-                                            bool mayWait) {
+Search::FoundWithoutWaiting Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
+                                                bool mayWait) {
   // Before the first load there are no lines, and no orders.
-  if (!orders_) return HitLines{};
-  const bool everyLine = flagged_.flagsEvery(spellLines_.size());
+  if (!orders_) return {HitLines{}};
   if (!listedBefore && !orders_->isReady(sortOrder)) {
-    if (!everyLine) {
-      const std::size_t hits = flagged_.count();
-      if (hits <= spellLines_.size() / kLinesPerFewHits) return listFlaggedOnTheirOwn(sortOrder, hits);
+    const std::size_t hits = flagged_.count();
+    // Every line is the order itself, shared once it is ready.
+    const bool someLines = hits < spellLines_.size();
+    if (someLines && hits <= kHitsSortedAtOnce) return {listFlaggedOnTheirOwn(sortOrder, hits)};
+    if (!mayWait) {
+      if (std::optional<HitsAwaitingOrder> ends = listEndsOfFlagged(sortOrder, hits))
+        return {.awaiting = std::move(ends)};
     }
-    if (!mayWait) return std::nullopt;
+    if (someLines && hits <= spellLines_.size() / kLinesPerFewHits) return {listFlaggedOnTheirOwn(sortOrder, hits)};
+    if (!mayWait) return {};
   }
-  if (everyLine) {
+  return {listFrom(sortOrder, listedBefore, flagged_.words())};
+}
+
+std::optional<HitsAwaitingOrder> Search::listEndsOfFlagged(SortOrder sortOrder, std::size_t hits) {
+  std::optional<EndsOfOrder> ends =
+      sortEndsOfFlagged(spellLines_, flagged_.words(), sortOrder, *collation_, searchWorkers_, kLinesAtEachEnd);
+  if (!ends) return std::nullopt;
+  return HitsAwaitingOrder{
+      sortOrder,
+      hits,
+      std::move(ends->first),
+      std::move(ends->last),
+      std::make_shared<const std::vector<std::uint64_t>>(flagged_.words().begin(), flagged_.words().end()),
+      flagged_.stamp()};
+}
+
+HitLines Search::listFrom(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
+                          std::span<const std::uint64_t> flags) {
+  const auto isFlagged = [&](std::size_t line) { return (flags[line / 64] >> (line % 64)) & 1u; };
+  if (flagsEvery(flags, spellLines_.size())) {
     // Every line in the order: the hits are the order itself, shared rather than copied.
     if (auto shared = orders_->share(sortOrder)) return HitLines{LineNumbers::sharing(std::move(shared)), sortOrder};
   }
@@ -296,11 +334,10 @@ std::optional<HitLines> Search::listFlagged(SortOrder sortOrder, const std::opti
       const std::size_t count = std::min<std::size_t>(64, orderStarts[part + 1] - k);
       // The flags the next candidates look up are fetched while these are looked up.
       for (std::size_t next = k + 64; next < std::min(k + 128, orderStarts[part + 1]); ++next) {
-        __builtin_prefetch(flagged_.wordOf(candidates[next]));
+        __builtin_prefetch(&flags[candidates[next] / 64]);
       }
       std::uint64_t word = 0;
-      for (std::size_t bit = 0; bit < count; ++bit)
-        word |= std::uint64_t{flagged_.isFlagged(candidates[k + bit])} << bit;
+      for (std::size_t bit = 0; bit < count; ++bit) word |= std::uint64_t{isFlagged(candidates[k + bit])} << bit;
       candidateIsHit[k / 64] = word;
       hits += static_cast<std::size_t>(std::popcount(word));
     }

@@ -109,6 +109,13 @@ struct KeyedLine {
   std::uint32_t line;
 };
 
+// The group of a line in points order, its points value, with its sign bit flipped, so that groups
+// compare as unsigned numbers do: the head's first two bytes.
+std::uint64_t pointsGroup(const SpellLines& lines, std::size_t line) {
+  return static_cast<std::uint16_t>(lines.pointsValue(line)) ^ 0x8000u;
+}
+constexpr unsigned kGroupShift = 48;
+
 // A key that ends within the head leaves its last byte zero.
 bool runsOnPastHead(std::uint64_t head) { return (head & 0xFF) != 0; }
 
@@ -127,6 +134,8 @@ class LineKeys {
   LineKeys(const SpellLines& lines, SortOrder order, const Collation& collation);
 
   std::size_t pieces() const { return restsOfPieces_.size(); }
+  // Lets go of the rests of the keys of `piece`, where only the lines' heads were wanted.
+  void forgetRests(std::size_t piece) { std::string().swap(restsOfPieces_[piece]); }
 
   // Keys the lines of `piece` of the lines among `sorted`, the lines sorted, whose places in them
   // are [first, end), into keyed[first, end): the group and the first bytes of each key go into its
@@ -241,9 +250,7 @@ void LineKeys::keyPiece(std::size_t piece, const SortedLines& sorted, std::size_
     looks.count(kStepsPerLineKeyed);
     const std::uint32_t line = sorted.line(k);
     const std::size_t i = line;
-    // The group's sign bit flipped, so that groups compare as unsigned numbers do.
-    const std::uint64_t group =
-        order_ == SortOrder::Points ? static_cast<std::uint16_t>(lines_.pointsValue(i)) ^ 0x8000u : 0;
+    const std::uint64_t group = order_ == SortOrder::Points ? pointsGroup(lines_, i) : 0;
     const std::string_view text = lines_.line(i);
     if (const std::optional<std::uint64_t> firstBytes = firstBytesFromLine(text)) {
       // The key's first bytes, shifted past the group's place in the head.
@@ -504,6 +511,130 @@ std::vector<std::uint32_t> sortSomeLines(const SpellLines& lines, std::span<cons
                                          const Collation& collation, WorkerPool& workers) {
   const Abandonment never = [](SortStage) { return false; };
   return sortLines(lines, SortedLines(lines.size(), &some), order, collation, workers, never);
+}
+
+namespace {
+
+// How many times the lines asked for an end of an order may grow, where lines begin alike, before
+// it is not worth sorting on its own.
+constexpr std::size_t kEndLinesPerAskedMost = 16;
+
+// The keyed lines with the lowest heads, or with the highest, of those it is handed: every one
+// whose head is at most (or at least) the `atLeast`-th lowest (highest) head handed, so that where
+// it holds that many, no line not kept sorts before (after) one kept.
+class EndOfHeads {
+ public:
+  EndOfHeads(bool lowest, std::size_t atLeast) : lowest_(lowest), atLeast_(atLeast) {}
+
+  // Whether a line of this head is to be handed: only one within the bound kept so far is.
+  bool wants(std::uint64_t head) const { return lowest_ ? head <= bound_ : head >= bound_; }
+  void add(const KeyedLine& keyed) {
+    kept_.push_back(keyed);
+    if (kept_.size() >= narrowAt_) narrow();
+  }
+  // Keeps only the lines within the bound of the `atLeast`-th head kept, ties and all.
+  void narrow() {
+    if (kept_.size() >= atLeast_) {
+      const auto nth = kept_.begin() + static_cast<std::ptrdiff_t>(atLeast_ - 1);
+      std::nth_element(kept_.begin(), nth, kept_.end(), [&](const KeyedLine& a, const KeyedLine& b) {
+        return lowest_ ? a.head < b.head : a.head > b.head;
+      });
+      bound_ = nth->head;
+      std::erase_if(kept_, [&](const KeyedLine& keyed) { return !wants(keyed.head); });
+    }
+    narrowAt_ = std::max(2 * atLeast_, 2 * kept_.size());
+  }
+  // Whether lines that begin alike have made it keep many more lines than asked for.
+  bool tooMany() const { return kept_.size() > kEndLinesPerAskedMost * atLeast_; }
+  bool holdsAsMany() const { return kept_.size() >= atLeast_; }
+  std::uint64_t bound() const { return bound_; }
+  std::vector<KeyedLine>& kept() { return kept_; }
+
+ private:
+  bool lowest_;
+  std::size_t atLeast_;
+  std::size_t narrowAt_ = 2 * atLeast_;
+  std::uint64_t bound_ = lowest_ ? ~std::uint64_t{0} : 0;
+  std::vector<KeyedLine> kept_;
+};
+
+// The lines of the keyed lines kept, sorted on their own.
+std::vector<std::uint32_t> sortKept(const SpellLines& lines, std::vector<KeyedLine>& kept, SortOrder order,
+                                    const Collation& collation, WorkerPool& workers) {
+  std::vector<std::uint32_t> some(kept.size());
+  std::transform(kept.begin(), kept.end(), some.begin(), [](const KeyedLine& keyed) { return keyed.line; });
+  std::sort(some.begin(), some.end());
+  return sortSomeLines(lines, some, order, collation, workers);
+}
+
+}  // namespace
+
+// Each worker keys the flagged lines of its pieces of lines and keeps, at each end, those whose
+// heads are within the bound of the heads it kept so far; then the workers' ends are narrowed
+// together, and the lines of each sorted. A line whose head is below (above) another's comes before
+// (after) it in the order, so no line left out of an end sorts within it. In points order a line
+// whose group leaves its head outside both bounds is not keyed at all.
+std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<const std::uint64_t> flags,
+                                             SortOrder order, const Collation& collation, WorkerPool& workers,
+                                             std::size_t atLeast) {
+  LineKeys keys(lines, order, collation);
+  const std::size_t pieces = keys.pieces();
+  const std::size_t parts =
+      std::clamp<std::size_t>(workers.threads() * kStretchesPerWorker, 1, std::max<std::size_t>(pieces, 1));
+  std::vector<EndOfHeads> lowest(parts, EndOfHeads(true, atLeast));
+  std::vector<EndOfHeads> highest(parts, EndOfHeads(false, atLeast));
+  const Abandonment never = [](SortStage) { return false; };
+  std::atomic<bool> stopped{false};
+  std::atomic<bool> tooMany{false};
+  constexpr std::size_t kWordsPerPiece = kLinesPerPiece / 64;
+  constexpr std::uint64_t kRestOfHead = (std::uint64_t{1} << kGroupShift) - 1;
+  workers.run(parts, [&](std::size_t part) {
+    Looks looks(never, SortStage::Keying, stopped);
+    EndOfHeads& low = lowest[part];
+    EndOfHeads& high = highest[part];
+    std::vector<std::uint32_t> flagged;
+    flagged.reserve(kLinesPerPiece);
+    const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(kLinesPerPiece);
+    for (std::size_t piece = pieces * part / parts; piece < pieces * (part + 1) / parts; ++piece) {
+      if (tooMany.load(std::memory_order_relaxed)) return;
+      flagged.clear();
+      for (std::size_t word = piece * kWordsPerPiece; word < std::min(flags.size(), (piece + 1) * kWordsPerPiece);
+           ++word) {
+        for (std::uint64_t left = flags[word]; left != 0; left &= left - 1) {
+          const auto line = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
+          if (order == SortOrder::Points) {
+            const std::uint64_t group = pointsGroup(lines, line) << kGroupShift;
+            if (!low.wants(group) && !high.wants(group | kRestOfHead)) continue;
+          }
+          flagged.push_back(line);
+        }
+      }
+      if (flagged.empty()) continue;
+      const std::span<const std::uint32_t> some(flagged);
+      keys.keyPiece(piece, SortedLines(lines.size(), &some), 0, flagged.size(), collation, looks, keyed.get());
+      keys.forgetRests(piece);
+      for (std::size_t k = 0; k < flagged.size(); ++k) {
+        if (low.wants(keyed[k].head)) low.add(keyed[k]);
+        if (high.wants(keyed[k].head)) high.add(keyed[k]);
+      }
+      if (low.tooMany() || high.tooMany()) tooMany = true;
+    }
+  });
+  if (tooMany) return std::nullopt;
+
+  EndOfHeads low(true, atLeast);
+  EndOfHeads high(false, atLeast);
+  for (std::size_t part = 0; part < parts; ++part) {
+    low.kept().insert(low.kept().end(), lowest[part].kept().begin(), lowest[part].kept().end());
+    high.kept().insert(high.kept().end(), highest[part].kept().begin(), highest[part].kept().end());
+  }
+  low.narrow();
+  high.narrow();
+  // Ends that meet or overlap are no ends: the lines are few, or nearly all begin alike.
+  if (!low.holdsAsMany() || !high.holdsAsMany() || low.bound() >= high.bound() || low.tooMany() || high.tooMany())
+    return std::nullopt;
+  return EndsOfOrder{sortKept(lines, low.kept(), order, collation, workers),
+                     sortKept(lines, high.kept(), order, collation, workers)};
 }
 
 }  // namespace quorvane

@@ -7,11 +7,6 @@
 #include "ui/user_input.h"
 
 namespace quorvane::ui {
-namespace {
-
-constexpr std::chrono::milliseconds kPoll{10};
-
-}  // namespace
 
 WaitWindow::WaitWindow(const QString& title, const QString& text, std::chrono::milliseconds delay)
     : title_(title), text_(text), delay_(delay) {

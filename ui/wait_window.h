@@ -19,6 +19,9 @@ namespace quorvane::ui {
 // program waits for, until the wait ends.
 class WaitWindow : public QObject {
  public:
+  // How often a wait asks whether it is over.
+  static constexpr std::chrono::milliseconds kPoll{10};
+
   WaitWindow(const QString& title, const QString& text, std::chrono::milliseconds delay);
   ~WaitWindow() override;
   WaitWindow(const WaitWindow&) = delete;

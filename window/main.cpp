@@ -1,14 +1,17 @@
 #include "window/main.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScopedValueRollback>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QShowEvent>
 #include <exception>
@@ -23,6 +26,7 @@
 #include "ui/radio_group.h"
 #include "ui/results_view/results_view.h"
 #include "ui/spin_edit.h"
+#include "ui/user_input.h"
 #include "ui/wait_window.h"
 #include "window/application.h"
 #include "window/design_scale.h"
@@ -101,10 +105,15 @@ void TSpellfm::connectHandlers() {
   connect(&shownFileWatch_, &ListFileWatch::changed, this,
           [this] { runTellingFailure(errorBox_, [this] { reloadChangedList(); }); });
   connect(&loadFollower_, &QTimer::timeout, this, &TSpellfm::followLoad);
+  connect(&orderFollower_, &QTimer::timeout, this, &TSpellfm::followOrder);
   setAcceptDrops(true);
   for (QWidget* takesDrops :
        {static_cast<QWidget*>(NameEdit), static_cast<QWidget*>(CategoryEdit), static_cast<QWidget*>(ResultsMemo)})
     takesDrops->installEventFilter(this);
+  for (QWidget* readsHits :
+       {static_cast<QWidget*>(ResultsMemo->viewport()), static_cast<QWidget*>(ResultsMemo->verticalScrollBar()),
+        static_cast<QWidget*>(ResultsMemo->horizontalScrollBar())})
+    readsHits->installEventFilter(this);
 }
 
 // A handler stops at its failure, the user is told, and the program goes on with the next event.
@@ -140,6 +149,8 @@ void TSpellfm::FormCreate(QObject*) {
 
 void TSpellfm::FormClose(QObject*) {
   cancelLoad();
+  orderFollower_.stop();
+  awaitedHits_.reset();
   search_.reset();
 }
 
@@ -172,23 +183,36 @@ void TSpellfm::showSearch(const SearchCriteria& wanted) {
   if (!search_) return;
   const ui::BusyCursor busy;
   const QScopedValueRollback inUse(listInUse_, true);
-  std::optional<HitLines> hits = search_->RunSearchWithoutWaiting(wanted);
-  if (!hits) {
-    // Until the order is worked out the window is painted and may be closed, which ends the search.
-    ui::WaitWindow(windowTitle(),
-                   wanted.order == SortOrder::Alphabetical ? QStringLiteral("Sorting the spells by name")
-                                                           : QStringLiteral("Sorting the spells by points"),
-                   progressDelay_)
-        .waitUntil([&] { return !search_ || search_->orderReady(wanted.order); });
+  Search::FoundWithoutWaiting found = search_->RunSearchWithoutWaiting(wanted);
+  // A screen reader is told the length of the whole text at once, which takes every hit in order.
+  if (found.awaiting && QAccessible::isActive()) {
+    waitForOrder(wanted.order, [&] { return search_->orderReady(wanted.order); });
     if (!search_) return;
-    hits = search_->RunSearch(wanted);
+    found.hits = search_->listAwaited(*found.awaiting);
+  } else if (!found.hits && !found.awaiting) {
+    waitForOrder(wanted.order, [&] { return search_->orderReady(wanted.order); });
+    if (!search_) return;
+    found.hits = search_->RunSearch(wanted);
   }
   // The orders still being worked out stop while the hits are shown too.
   const auto ordersPaused = search_->pauseOrders();
-  const std::size_t hitCount = hits->count();
-  showHits(std::move(*hits));
+  const std::size_t hitCount = found.hits ? found.hits->count() : found.awaiting->count;
+  if (found.hits) {
+    showHits(std::move(*found.hits));
+  } else {
+    showAwaitedHits(std::move(*found.awaiting));
+  }
   Statuspanel->tell(QString::fromStdString(statusText(hitCount)));
   shownSearch_ = wanted;
+}
+
+// Until the order is worked out the window is painted and may be closed, which ends the wait.
+void TSpellfm::waitForOrder(SortOrder order, const std::function<bool()>& ready) {
+  ui::WaitWindow(windowTitle(),
+                 order == SortOrder::Alphabetical ? QStringLiteral("Sorting the spells by name")
+                                                  : QStringLiteral("Sorting the spells by points"),
+                 progressDelay_)
+      .waitUntil([&] { return !search_ || ready(); });
 }
 
 SearchCriteria TSpellfm::criteria() const {
@@ -209,7 +233,43 @@ SearchCriteria TSpellfm::criteria() const {
 
 // The area reads the hit lines it shows from the search and is repainted once.
 void TSpellfm::showHits(HitLines hits) {
+  awaitedHits_.reset();
+  orderFollower_.stop();
   ResultsMemo->setSource(std::make_shared<HitLinesSource>(search_, std::move(hits)));
+}
+
+// The rest of the hits are listed once their order is ready, looked for as often as the wait for
+// an order looks.
+void TSpellfm::showAwaitedHits(HitsAwaitingOrder awaiting) {
+  const std::shared_ptr<Search> search = search_;
+  awaitedHits_ = std::make_shared<HitLinesSource>(
+      search_, std::move(awaiting), [search](const HitsAwaitingOrder& hits) { return search->listAwaited(hits); });
+  ResultsMemo->setSource(awaitedHits_);
+  orderFollower_.start(ui::WaitWindow::kPoll);
+}
+
+void TSpellfm::followOrder() {
+  if (awaitedHits_ && !awaitedHits_->orderReady()) return;
+  orderFollower_.stop();
+  const std::shared_ptr<HitLinesSource> awaited = std::exchange(awaitedHits_, nullptr);
+  if (awaited) runTellingFailure(errorBox_, [&] { awaited->listAll(); });
+}
+
+// What the user does in the results area may reach any of its lines, beyond the first and the last
+// ones listed: a pointer that moves without a button pressed does nothing there.
+bool TSpellfm::waitsForTheHits(QObject* watched, const QEvent& event) const {
+  if (!awaitedHits_ || !ui::isUserInput(event.type())) return false;
+  if (event.type() == QEvent::MouseMove && static_cast<const QMouseEvent&>(event).buttons() == Qt::NoButton)
+    return false;
+  return watched == ResultsMemo || watched == ResultsMemo->viewport() || watched == ResultsMemo->verticalScrollBar() ||
+         watched == ResultsMemo->horizontalScrollBar();
+}
+
+void TSpellfm::listAwaitedHits() {
+  const QScopedValueRollback inUse(listInUse_, true);
+  const std::shared_ptr<HitLinesSource> awaited = awaitedHits_;
+  waitForOrder(awaited->order(), [&] { return awaited->orderReady(); });
+  if (search_) followOrder();
 }
 
 }  // namespace quorvane

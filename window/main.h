@@ -9,6 +9,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -34,9 +35,11 @@ class QPushButton;
 namespace quorvane {
 
 class DesignScale;
+class HitLinesSource;
 class ListLoad;
 class Search;
 struct HitLines;
+struct HitsAwaitingOrder;
 
 namespace ui {
 class ErrorBox;
@@ -174,8 +177,18 @@ class TSpellfm : public QWidget {
   void search();
   // Shows the hits of `wanted` and their count, once their order is worked out.
   void showSearch(const SearchCriteria& wanted);
+  // Waits until `ready`, showing past the delay that the spells are being sorted in `order`.
+  void waitForOrder(SortOrder order, const std::function<bool()>& ready);
   // Replaces the results area's text with the hit lines, painted once.
   void showHits(HitLines hits);
+  // The same for hits whose order is still being worked out: the rest of them are listed once it is.
+  void showAwaitedHits(HitsAwaitingOrder awaiting);
+  // Lists the rest of the hits shown once their order is ready.
+  void followOrder();
+  // Whether `event` to `watched` is to wait until every hit shown is listed.
+  bool waitsForTheHits(QObject* watched, const QEvent& event) const;
+  // Waits for the order of the hits shown, as a search does, and lists them all.
+  void listAwaitedHits();
 
   // The list chosen in the open-file dialog, as the file system spells its name; nothing when the
   // dialog is cancelled.
@@ -230,6 +243,9 @@ class TSpellfm : public QWidget {
   bool listInUse_ = false;
   // The criteria of the hits shown, or none while every line is.
   std::optional<SearchCriteria> shownSearch_;
+  // The hits shown while some of them wait for their order, and what looks for it meanwhile.
+  std::shared_ptr<HitLinesSource> awaitedHits_;
+  QTimer orderFollower_;
   // The list being loaded beside the window, how it came, since when, and its indicator once the
   // load has taken long enough to show it.
   struct Loading {

@@ -277,6 +277,11 @@ void TSpellfm::openDropped(const QDropEvent& event) {
 }
 
 bool TSpellfm::eventFilter(QObject* watched, QEvent* event) {
+  if (waitsForTheHits(watched, *event)) {
+    listAwaitedHits();
+    // A window closed meanwhile takes no more input.
+    if (!search_) return true;
+  }
   switch (event->type()) {
     case QEvent::DragEnter:
     case QEvent::DragMove: {

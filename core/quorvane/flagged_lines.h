@@ -25,6 +25,9 @@ struct FlaggedFor {
   friend bool operator==(const FlaggedFor&, const FlaggedFor&) = default;
 };
 
+// Whether `words` of flags, a bit a line, flag every one of `lines` lines.
+bool flagsEvery(std::span<const std::uint64_t> words, std::size_t lines);
+
 // The lines a search flagged, one bit a loaded line in file order, kept for the next search with
 // what they were flagged for and the hits listed from them. The flags are written only after
 // rewrite, which makes them no search's until sealed, and gives them a new stamp: flags a search
@@ -60,12 +63,8 @@ class FlaggedLines {
 
   // The flags as they are.
   std::span<const std::uint64_t> words() const { return words_; }
-  bool isFlagged(std::size_t line) const { return (words_[line / 64] >> (line % 64)) & 1u; }
-  const std::uint64_t* wordOf(std::size_t line) const { return &words_[line / 64]; }
   // How many lines are flagged.
   std::size_t count() const;
-  // Whether every one of `lines` lines is flagged.
-  bool flagsEvery(std::size_t lines) const;
 
   std::size_t bytesHeld() const { return words_.capacity() * sizeof(std::uint64_t); }
 

@@ -16,6 +16,7 @@
 #include "quorvane/flagged_lines.h"
 #include "quorvane/flagged_names.h"
 #include "quorvane/hit_lines.h"
+#include "quorvane/hits_awaiting_order.h"
 #include "quorvane/line_orders.h"
 #include "quorvane/remembered_searches.h"
 #include "quorvane/search_criteria.h"
@@ -51,10 +52,19 @@ class Search {
 
   // The spell lines that pass the criteria, in the criteria's order.
   HitLines RunSearch(const SearchCriteria& criteria);
-  // What RunSearch gives, where it need not wait for the order: the order is worked out, or the
-  // hits are few enough to be ordered on their own by the same keys. Otherwise nothing, the lines
-  // tested, so that RunSearch lists them once the order is ready.
-  std::optional<HitLines> RunSearchWithoutWaiting(const SearchCriteria& criteria);
+  // What a search finds without waiting for its order: the hits, or, while their order is still
+  // being worked out and they are too many to be ordered on their own at once, the ends of their
+  // list (HitsAwaitingOrder); neither where only the whole order serves, the lines tested, so that
+  // RunSearch lists them once it is ready.
+  struct FoundWithoutWaiting {
+    std::optional<HitLines> hits = std::nullopt;
+    std::optional<HitsAwaitingOrder> awaiting = std::nullopt;
+  };
+  FoundWithoutWaiting RunSearchWithoutWaiting(const SearchCriteria& criteria);
+  // Every hit of `awaiting`, listed from its flags in its order, waiting for the order where it is
+  // not ready yet: the hits RunSearch gives. Where the flags of the last search are still those
+  // they were found in, they are its hits listed, as though it had listed them.
+  HitLines listAwaited(const HitsAwaitingOrder& awaiting);
   // Forgets every search made, so that the next one is worked out from the lines alone, as the first
   // after a load is.
   void forgetSearches();
@@ -103,9 +113,9 @@ class Search {
   // Sets the bound of the searches remembered for the lines loaded.
   void rememberSearchesOfTheseLines();
   // RunSearch, or RunSearchWithoutWaiting where the search may not wait for its order.
-  std::optional<HitLines> search(const SearchCriteria& criteria, bool mayWait);
+  FoundWithoutWaiting search(const SearchCriteria& criteria, bool mayWait);
   // The hits of a search remembered, in `order`, its flags the flags again.
-  std::optional<HitLines> searchAgain(const RememberedSearches::Remembered& remembered, SortOrder order, bool mayWait);
+  FoundWithoutWaiting searchAgain(const RememberedSearches::Remembered& remembered, SortOrder order, bool mayWait);
   // Flags, in `words`, which flag no line of `stretch` yet, the lines of the stretch that pass
   // every test of `searched`, and keeps their names in `names` where they fit: with a name filter,
   // only the lines where one scan of their text, read with A-Z as a-z, finds it inside the name
@@ -124,11 +134,18 @@ class Search {
   void flagEveryLine();
   // The flagged lines in `sortOrder`: those of `listedBefore`, a list in that order that holds
   // them all, or of the whole order; while the order is worked out, few are sorted on their own,
-  // and otherwise they wait for it unless they may not.
-  std::optional<HitLines> listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
-                                      bool mayWait);
+  // and otherwise they wait for it unless they may not, when the ends of their list are sorted on
+  // their own where that serves.
+  FoundWithoutWaiting listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore, bool mayWait);
+  // The lines flagged in `flags` in `sortOrder`, listed from `listedBefore`, or from the order,
+  // which they wait for.
+  HitLines listFrom(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
+                    std::span<const std::uint64_t> flags);
   // The `hits` flagged lines, sorted on their own in `sortOrder`.
   HitLines listFlaggedOnTheirOwn(SortOrder sortOrder, std::size_t hits);
+  // The `hits` flagged lines as the ends of their list in `sortOrder`, sorted on their own, where
+  // lines that begin alike leave ends of a few lines.
+  std::optional<HitsAwaitingOrder> listEndsOfFlagged(SortOrder sortOrder, std::size_t hits);
   // Calls `work(part)` for each of `parts`, over the search threads, or on the calling thread alone
   // where the work looks at fewer than `piecesAlone` pieces of lines: `lines` lines.
   void runParts(std::size_t parts, std::size_t lines, std::size_t piecesAlone,

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -36,5 +37,22 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, c
 // Keyed and sorted on the threads of `workers`.
 std::vector<std::uint32_t> sortSomeLines(const SpellLines& lines, std::span<const std::uint32_t> some, SortOrder order,
                                          const Collation& collation, WorkerPool& workers);
+
+// The first and the last of some lines in an order, as they come in the whole list of those lines
+// in that order.
+struct EndsOfOrder {
+  std::vector<std::uint32_t> first;
+  std::vector<std::uint32_t> last;
+};
+
+// The first and the last lines, in `order`, of the lines flagged in `flags`, a bit a line in file
+// order: at least `atLeast` of each, and more where lines begin alike, none of them both. Each line
+// is keyed only as far as the sort keys it at first, and only the lines of the two ends are
+// sorted, on the threads of `workers`. Nothing where the flagged lines are too few to have two
+// such ends, or where so many lines begin alike that the ends would take many more lines than
+// asked for.
+std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<const std::uint64_t> flags,
+                                             SortOrder order, const Collation& collation, WorkerPool& workers,
+                                             std::size_t atLeast);
 
 }  // namespace quorvane

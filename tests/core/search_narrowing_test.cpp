@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,13 +16,13 @@ namespace {
 // Spell lines whose names are made of a few pieces that share letters in both cases, so that
 // every letter typed keeps some of the hits and drops others; names with spaces and with
 // accented letters, points in and out of range, empty and not numbers, and a few codes.
-std::string spellFile(std::uint32_t seed, bool utf8) {
+std::string spellFile(std::uint32_t seed, bool utf8, int lines = 3000) {
   const std::vector<std::string> pieces = {"fi", "Re", "ba", "LL", "ir", "e ", "F", "r", utf8 ? "\xC3\xA9" : "\xE9"};
   const std::vector<std::string> points = {"1", "12", "250", "300", "", "x", "-5", "65535"};
   const std::vector<std::string> codes = {"al", "ne", "Su", "fi re", "ba"};
   std::mt19937 random(seed);
   std::string file;
-  for (int line = 0; line < 3000; ++line) {
+  for (int line = 0; line < lines; ++line) {
     for (std::size_t n = 1 + random() % 6; n > 0; --n) file += pieces[random() % pieces.size()];
     if (line % 17 == 0) continue;  // a line of a name alone
     file += "," + points[random() % points.size()] + ",";
@@ -147,6 +150,77 @@ TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
     }
     // Steps that find nothing show little.
     EXPECT_GE(stepsWithHits, steps.size() * 4 / 5);
+  }
+}
+
+// While the orders are still being worked out, each step finds, without waiting for them, what
+// a fresh search finds once they are ready: the hits, or the first and the last of them, from which
+// every hit is listed once the orders are there, some at once and some only after the steps
+// after them. The searches made again (those a Backspace makes) and those that narrow the last
+// one, listed or not, find them as well.
+TEST(SearchNarrowing, EveryStepBeforeTheOrdersAreReadyFindsWhatAFreshSearchFinds) {
+  std::vector<Step> steps;
+  steps.push_back({"widens the bounds to every line's points", [](SearchCriteria& criteria, std::string&) {
+                     criteria.lowest = -32768;
+                     criteria.highest = 32767;
+                   }});
+  type(u"r", steps);
+  steps.push_back(
+      {"switches to points order", [](SearchCriteria& criteria, std::string&) { criteria.order = SortOrder::Points; }});
+  type(u"e", steps);
+  erase(2, steps);
+  type(u"f", steps);
+  steps.push_back({"narrows the bounds", [](SearchCriteria& criteria, std::string&) {
+                     criteria.lowest = 0;
+                     criteria.highest = 250;
+                   }});
+  type(u"i", steps);
+  steps.push_back({"switches to alphabetical order",
+                   [](SearchCriteria& criteria, std::string&) { criteria.order = SortOrder::Alphabetical; }});
+  erase(1, steps);
+  type(u"I", steps);
+  erase(2, steps);
+  steps.push_back({"ticks a code", [](SearchCriteria& criteria, std::string&) { criteria.tickedCodes = {"ne"}; }});
+  type(u"e", steps);
+
+  const std::string file = spellFile(4, false, 120'000);
+  for (const Split& split : kSplits) {
+    Search search{Collation(""), split.threads, split.linesPerPiece};
+    search.loadBytes(file);
+    std::optional<LineOrders::Pause> ordersHeld = search.pauseOrders();
+    Search ordered{Collation("")};
+    ordered.loadBytes(file);
+    SearchCriteria criteria;
+    std::string unchanged = file;
+    std::vector<std::pair<HitsAwaitingOrder, HitLines>> awaited;
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      steps[i].change(criteria, unchanged);
+      const std::string context = "step " + std::to_string(i) + ", which " + steps[i].what + ", on " +
+                                  std::to_string(split.threads) + " threads, " + std::to_string(split.linesPerPiece) +
+                                  " lines a piece";
+      const Search::FoundWithoutWaiting found = search.RunSearchWithoutWaiting(criteria);
+      const HitLines expected = ordered.RunSearch(criteria);
+      ASSERT_NE(found.hits.has_value(), found.awaiting.has_value()) << context;
+      if (found.hits) {
+        ASSERT_EQ(found.hits->lines, expected.lines) << context;
+        continue;
+      }
+      const HitsAwaitingOrder& ends = *found.awaiting;
+      ASSERT_EQ(ends.count, expected.count()) << context;
+      EXPECT_EQ(ends.order, criteria.order) << context;
+      ASSERT_LT(ends.first.size() + ends.last.size(), expected.count()) << context;
+      EXPECT_TRUE(std::equal(ends.first.begin(), ends.first.end(), expected.lines.begin())) << context;
+      EXPECT_TRUE(std::equal(ends.last.rbegin(), ends.last.rend(), std::make_reverse_iterator(expected.lines.end())))
+          << context;
+      if (awaited.size() % 3 == 1) {
+        // Listed at once, the orders waited for even while they are held.
+        EXPECT_EQ(search.listAwaited(ends).lines, expected.lines) << context;
+      }
+      awaited.emplace_back(ends, expected);
+    }
+    ordersHeld.reset();
+    EXPECT_GE(awaited.size(), 4u);
+    for (const auto& [ends, expected] : awaited) EXPECT_EQ(search.listAwaited(ends).lines, expected.lines);
   }
 }
 

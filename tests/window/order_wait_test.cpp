@@ -1,16 +1,22 @@
-// A search that waits for its order, worked out on worker threads after a load, shows that it
-// waits, and a close meanwhile ends it at once.
+// Hits whose order, worked out on worker threads after a load, is not ready yet: those shown before
+// it read as it lists them, and what waits for it shows that it waits, and a close meanwhile ends
+// it at once.
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressDialog>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScrollBar>
 #include <QTest>
 #include <QTimer>
+#include <QWheelEvent>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <string>
 
 #include "quorvane/search.h"
@@ -63,11 +69,48 @@ struct WindowInPointsOrder {
     clickCaption(window.SortBy->item(1));
   }
 
+  // The hits of `criteria` once their order is worked out, and the text of one, from a search of
+  // its own, loaded once the window has searched.
+  HitLines orderedHits(const SearchCriteria& criteria) {
+    if (ordered.spellLines().empty()) ordered.load(file.path().toStdString());
+    return ordered.RunSearch(criteria);
+  }
+  QString hitText(const HitLines& hits, qsizetype index) const {
+    std::string scratch;
+    return QString::fromStdString(
+        std::string(ordered.hitLine(hits.lines[static_cast<std::size_t>(index)], hits.order, scratch)));
+  }
+
   const SpellFile file{manySpells()};
   ScriptedOpenFileDialog dialog{file.path()};
   RecordingErrorBox errorBox;
   TSpellfm window{dialog, errorBox, std::chrono::milliseconds(0)};
+  Search ordered;
 };
+
+// Whether what `act` starts waits for an order: only a wait runs events meanwhile.
+bool searchWaits(const std::function<void()>& act) {
+  bool ranEvents = false;
+  QTimer timer;
+  QObject::connect(&timer, &QTimer::timeout, [&] { ranEvents = true; });
+  timer.start(0);
+  act();
+  return ranEvents;
+}
+
+// The results area reads every hit of `criteria`, the window's by default, as their order lists them.
+void expectTheWholeOrder(WindowInPointsOrder& shown, std::optional<SearchCriteria> criteria = std::nullopt) {
+  const HitLines expected = shown.orderedHits(criteria.value_or(shown.window.criteria()));
+  const ui::ResultsView& results = *shown.window.ResultsMemo;
+  QCOMPARE(results.lineCount(), static_cast<qsizetype>(expected.count()));
+  for (qsizetype line = 0; line < results.lineCount(); ++line) {
+    if (results.lineText(line) != shown.hitText(expected, line)) {
+      QFAIL(qPrintable(QStringLiteral("line %1 reads %2, not %3")
+                           .arg(line)
+                           .arg(results.lineText(line), shown.hitText(expected, line))));
+    }
+  }
+}
 
 }  // namespace
 
@@ -78,17 +121,20 @@ class OrderWaitTest : public QObject {
   // As under `taskset -c 0`: the orders' threads share one core.
   void initTestCase() { QVERIFY(keepToOneCore()); }
 
-  void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt_data() {
+  // Hits shown before their order is worked out come at once; a key in the results area, which may
+  // reach any of them, waits for the order, shows that it waits, and a close meanwhile ends it.
+  void inputToHitsAwaitingTheirOrderWaitsForItAndACloseEndsIt_data() {
     QTest::addColumn<bool>("closed");
-    QTest::addColumn<QString>("status");
-    QTest::newRow("the order comes") << false << "There were 2000000 hits";
-    QTest::newRow("the window is closed meanwhile") << true << "Statuspanel";
+    QTest::newRow("the order comes") << false;
+    QTest::newRow("the window is closed meanwhile") << true;
   }
-  void aSearchThatWaitsForItsOrderShowsItAndACloseEndsIt() {
+  void inputToHitsAwaitingTheirOrderWaitsForItAndACloseEndsIt() {
     QFETCH(bool, closed);
-    QFETCH(QString, status);
     WindowInPointsOrder shown;
     TSpellfm& window = shown.window;
+    QVERIFY(!searchWaits([&] { QTest::mouseClick(window.Button1, Qt::LeftButton); }));
+    QCOMPARE(window.Statuspanel->text(), QStringLiteral("There were 2000000 hits"));
+    const SearchCriteria searched = window.criteria();
 
     QString seen;
     bool keptAfterClose = false;
@@ -103,16 +149,49 @@ class OrderWaitTest : public QObject {
       window.close();
       keptAfterClose = aWindowKeepsTheProgram();
     });
-    QTest::mouseClick(window.Button1, Qt::LeftButton);
+    QTest::keyClick(window.ResultsMemo, Qt::Key_PageDown);
     QCOMPARE(seen, QStringLiteral("Sorting the spells by points"));
     QCOMPARE(waitShown(), QString());
     QCOMPARE(window.isVisible(), !closed);
     QVERIFY2(!keptAfterClose, "the wait window keeps the program running after its main window closed");
-    QCOMPARE(window.Statuspanel->text(), status);
     QVERIFY(shown.errorBox.shown.empty());
-    // What was typed meanwhile reaches the name edit once the search is over.
+    // What was typed meanwhile reaches the name edit once the wait is over.
     QCOMPARE(typedWhileWaiting, QString());
-    if (!closed) QTRY_COMPARE(window.NameEdit->text(), QStringLiteral("fi"));
+    if (closed) return;
+    QTRY_COMPARE(window.NameEdit->text(), QStringLiteral("fi"));
+    // The key moved the caret a page down the whole order.
+    QVERIFY(window.ResultsMemo->control().textCursorPosition().line > 0);
+    expectTheWholeOrder(shown, searched);
+  }
+
+  // Hits typed for right after the load, too many to be sorted on their own at once, come with
+  // their count and read, from the first line to the last, as they do once their order is worked
+  // out: the ends at once, a scroll before the order comes once it has, and a key typed meanwhile
+  // searches on.
+  void hitsShownBeforeTheirOrderReadAsTheWholeOrder() {
+    WindowInPointsOrder shown;
+    TSpellfm& window = shown.window;
+    clickCaption(window.cbAutoUpdate);
+    QVERIFY(!searchWaits([&] { QTest::keyClicks(window.NameEdit, QStringLiteral("spell 1")); }));
+    const SearchCriteria typed = window.criteria();
+    const QString status = window.Statuspanel->text();
+    const qsizetype count = window.ResultsMemo->lineCount();
+    const QStringList ends = {window.ResultsMemo->lineText(0), window.ResultsMemo->lineText(1),
+                              window.ResultsMemo->lineText(count - 1)};
+    QVERIFY(!searchWaits([&] { QTest::keyClick(window.NameEdit, Qt::Key_9); }));
+
+    QWheelEvent down(QPointF(10, 10), window.ResultsMemo->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, -120),
+                     Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(window.ResultsMemo->viewport(), &down);
+    QCOMPARE(window.ResultsMemo->verticalScrollBar()->value(), 3);
+    expectTheWholeOrder(shown);
+
+    const HitLines expected = shown.orderedHits(typed);
+    QCOMPARE(status, QString::fromStdString(statusText(expected.count())));
+    QCOMPARE(count, static_cast<qsizetype>(expected.count()));
+    QCOMPARE(ends,
+             (QStringList{shown.hitText(expected, 0), shown.hitText(expected, 1), shown.hitText(expected, count - 1)}));
+    QVERIFY(shown.errorBox.shown.empty());
   }
 
   // Right after the load, a search of few hits in points order, which is still being worked out,
@@ -128,16 +207,7 @@ class OrderWaitTest : public QObject {
     QVERIFY2(!ranEvents, "the search waited for its order");
     QCOMPARE(window.Statuspanel->text(), QStringLiteral("There were 1111 hits"));
 
-    Search ordered;
-    ordered.load(shown.file.path().toStdString());
-    ordered.order(SortOrder::Points);
-    const HitLines expected = ordered.RunSearch(window.criteria());
-    QCOMPARE(window.ResultsMemo->lineCount(), static_cast<qsizetype>(expected.count()));
-    std::string scratch;
-    for (std::size_t i = 0; i < expected.count(); ++i) {
-      QCOMPARE(window.ResultsMemo->lineText(static_cast<qsizetype>(i)),
-               QString::fromStdString(std::string(ordered.hitLine(expected.lines[i], expected.order, scratch))));
-    }
+    expectTheWholeOrder(shown);
     QVERIFY(shown.errorBox.shown.empty());
   }
 };
