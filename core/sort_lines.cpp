@@ -134,6 +134,26 @@ class LineKeys {
   LineKeys(const SpellLines& lines, SortOrder order, const Collation& collation);
 
   std::size_t pieces() const { return restsOfPieces_.size(); }
+  // How the head of `line` starts, as far as it can be told without keying the line: by its group
+  // in points order; in alphabetical order by the weights of its first characters that weigh one
+  // byte each and come before an ASCII character, which joins none of them in a contraction nor
+  // combines with them. The bytes known, in their places in the head, and how many.
+  struct HeadStart {
+    std::uint64_t bytes = 0;
+    std::size_t count = 0;
+  };
+  HeadStart headStartOf(std::size_t line) const {
+    HeadStart start;
+    if (order_ == SortOrder::Points) return {pointsGroup(lines_, line) << kGroupShift, kHeadBytes - keyBytesInHead_};
+    if (!ascii_) return start;
+    const std::string_view text = lines_.line(line);
+    for (; start.count < kHeadBytes && start.count + 1 < text.size(); ++start.count) {
+      const unsigned weight = ascii_->oneByteWeight(text[start.count]);
+      if (weight == 0 || static_cast<unsigned char>(text[start.count + 1]) >= 0x80) break;
+      start.bytes |= std::uint64_t{weight} << (8 * (kHeadBytes - 1 - start.count));
+    }
+    return start;
+  }
   // Lets go of the rests of the keys of `piece`, where only the lines' heads were wanted.
   void forgetRests(std::size_t piece) { std::string().swap(restsOfPieces_[piece]); }
 
@@ -572,8 +592,8 @@ std::vector<std::uint32_t> sortKept(const SpellLines& lines, std::vector<KeyedLi
 // Each worker keys the flagged lines of its pieces of lines and keeps, at each end, those whose
 // heads are within the bound of the heads it kept so far; then the workers' ends are narrowed
 // together, and the lines of each sorted. A line whose head is below (above) another's comes before
-// (after) it in the order, so no line left out of an end sorts within it. In points order a line
-// whose group leaves its head outside both bounds is not keyed at all.
+// (after) it in the order, so no line left out of an end sorts within it. A line whose head, as far
+// as its group or its first characters tell it, lies outside both bounds is not keyed at all.
 std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<const std::uint64_t> flags,
                                              SortOrder order, const Collation& collation, WorkerPool& workers,
                                              std::size_t atLeast) {
@@ -587,7 +607,6 @@ std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<
   std::atomic<bool> stopped{false};
   std::atomic<bool> tooMany{false};
   constexpr std::size_t kWordsPerPiece = kLinesPerPiece / 64;
-  constexpr std::uint64_t kRestOfHead = (std::uint64_t{1} << kGroupShift) - 1;
   workers.run(parts, [&](std::size_t part) {
     Looks looks(never, SortStage::Keying, stopped);
     EndOfHeads& low = lowest[part];
@@ -595,6 +614,12 @@ std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<
     std::vector<std::uint32_t> flagged;
     flagged.reserve(kLinesPerPiece);
     const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(kLinesPerPiece);
+    const auto outsideBoth = [&](const LineKeys::HeadStart& start) {
+      if (start.count == 0) return false;
+      const std::uint64_t unknown =
+          start.count == kHeadBytes ? 0 : (std::uint64_t{1} << (8 * (kHeadBytes - start.count))) - 1;
+      return !low.wants(start.bytes) && !high.wants(start.bytes | unknown);
+    };
     for (std::size_t piece = pieces * part / parts; piece < pieces * (part + 1) / parts; ++piece) {
       if (tooMany.load(std::memory_order_relaxed)) return;
       flagged.clear();
@@ -602,10 +627,7 @@ std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<
            ++word) {
         for (std::uint64_t left = flags[word]; left != 0; left &= left - 1) {
           const auto line = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
-          if (order == SortOrder::Points) {
-            const std::uint64_t group = pointsGroup(lines, line) << kGroupShift;
-            if (!low.wants(group) && !high.wants(group | kRestOfHead)) continue;
-          }
+          if (outsideBoth(keys.headStartOf(line))) continue;
           flagged.push_back(line);
         }
       }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 #include <algorithm>
+#include <optional>
 
 namespace quorvane::ui {
 
@@ -19,6 +20,9 @@ class LineSource {
     for (qsizetype index = first; index < end; ++index) length += line(index).size();
     return length;
   }
+  // lengthOf() of all the lines, where the source knows it without summing them in their order;
+  // otherwise nothing.
+  virtual std::optional<qsizetype> wholeLength() const { return std::nullopt; }
   // lengthOf() of `count` runs of `stride` lines from `first`, written to `lengths`, one a run;
   // runs end at the last line. A source may answer many runs at once faster than one by one.
   virtual void runLengths(qsizetype first, qsizetype stride, qsizetype count, qsizetype* lengths) const {

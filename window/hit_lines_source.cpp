@@ -1,6 +1,8 @@
 #include "window/hit_lines_source.h"
 
 #include <algorithm>
+#include <bit>
+#include <numeric>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,27 @@ qsizetype HitLinesSource::lengthOf(qsizetype first, qsizetype end) const {
   std::size_t length = 0;
   forEachHit(first, end, [&](std::uint32_t hit) { length += hitLineDisplayLength(spellLines, hit, order_, scratch); });
   return static_cast<qsizetype>(length);
+}
+
+std::optional<qsizetype> HitLinesSource::wholeLength() const {
+  if (hits_ && !wholeLength_) return std::nullopt;
+  if (!wholeLength_) {
+    const SpellLines& spellLines = search_->spellLines();
+    const std::vector<std::uint64_t>& flags = *awaiting_->flags;
+    const std::size_t pieces = search_->threadCount();
+    std::vector<std::size_t> lengths(pieces);
+    search_->spreadOverThreads(pieces, [&](std::size_t piece) {
+      std::string scratch;
+      for (std::size_t word = flags.size() * piece / pieces; word < flags.size() * (piece + 1) / pieces; ++word) {
+        for (std::uint64_t left = flags[word]; left != 0; left &= left - 1) {
+          const auto hit = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
+          lengths[piece] += hitLineDisplayLength(spellLines, hit, order_, scratch);
+        }
+      }
+    });
+    wholeLength_ = static_cast<qsizetype>(std::accumulate(lengths.begin(), lengths.end(), std::size_t{0}));
+  }
+  return wholeLength_;
 }
 
 // The hits the runs read are listed before the threads read them.

@@ -35,6 +35,8 @@ class HitLinesSource : public ui::LineSource {
   QString line(qsizetype index) const override;
   // From the lines' index: only the lines of a UTF-8 file are read.
   qsizetype lengthOf(qsizetype first, qsizetype end) const override;
+  // Of hits not all listed yet, from their flags, over the search's threads.
+  std::optional<qsizetype> wholeLength() const override;
   // Many runs are split over the search's threads: a million hits' lengths are read from all over
   // the lines' index, and each thread waits for its own reads.
   void runLengths(qsizetype first, qsizetype stride, qsizetype count, qsizetype* lengths) const override;
@@ -54,6 +56,7 @@ class HitLinesSource : public ui::LineSource {
   mutable std::optional<HitLines> hits_;
   std::optional<HitsAwaitingOrder> awaiting_;
   std::function<HitLines(const HitsAwaitingOrder&)> listAll_;
+  mutable std::optional<qsizetype> wholeLength_;
 };
 
 }  // namespace quorvane

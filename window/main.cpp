@@ -1,6 +1,5 @@
 #include "window/main.h"
 
-#include <QAccessible>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -184,12 +183,7 @@ void TSpellfm::showSearch(const SearchCriteria& wanted) {
   const ui::BusyCursor busy;
   const QScopedValueRollback inUse(listInUse_, true);
   Search::FoundWithoutWaiting found = search_->RunSearchWithoutWaiting(wanted);
-  // A screen reader is told the length of the whole text at once, which takes every hit in order.
-  if (found.awaiting && QAccessible::isActive()) {
-    waitForOrder(wanted.order, [&] { return search_->orderReady(wanted.order); });
-    if (!search_) return;
-    found.hits = search_->listAwaited(*found.awaiting);
-  } else if (!found.hits && !found.awaiting) {
+  if (!found.hits && !found.awaiting) {
     waitForOrder(wanted.order, [&] { return search_->orderReady(wanted.order); });
     if (!search_) return;
     found.hits = search_->RunSearch(wanted);

@@ -89,10 +89,13 @@ std::string fieldsEndingAtEveryByte() {
   return file;
 }
 
-// Calls `sort` with each file whose lines are hard to sort, loaded.
-void forEachHardFile(const std::function<void(const char* what, const SpellLines& lines)>& sort) {
-  for (const auto& [what, file] : {std::pair{"many ties", manyTies()}, std::pair{"many alike", manyAlike()},
-                                   std::pair{"fields ending at every byte", fieldsEndingAtEveryByte()}}) {
+// Calls `sort` with each file whose lines are hard to sort, loaded, and with `more`, if any.
+void forEachHardFile(const std::function<void(const char* what, const SpellLines& lines)>& sort,
+                     const std::string& more = {}) {
+  for (const auto& [what, file] :
+       {std::pair{"many ties", manyTies()}, std::pair{"many alike", manyAlike()},
+        std::pair{"fields ending at every byte", fieldsEndingAtEveryByte()}, std::pair{"more", more}}) {
+    if (file.empty()) continue;
     SpellLines lines;
     lines.loadBytes(file);
     sort(what, lines);
@@ -148,46 +151,60 @@ TEST(SortLines, SomeLinesSortedOnTheirOwnKeepTheirPlacesInTheWholeOrder) {
 // whose key begins as the last of the first, or the first of the last, does: for every line, every
 // third, those of one piece of keying and of none, and a few scattered ones, on any number of
 // threads. Ends that would be all the lines, or would take many more than asked for, are none;
-// each file has ends of some of them.
+// each file has ends of some of them. In Swedish "a" and a combining diaeresis are "ä", which
+// comes after "z": a letter's weight goes into a key only where the character after it is ASCII.
 TEST(SortLines, TheEndsOfSomeLinesAreThoseOfTheirWholeList) {
-  const Collation collation("");
-  const Abandonment abandoned = [](SortStage) { return false; };
-  forEachHardFile([&](const char* what, const SpellLines& lines) {
-    int endsSorted = 0;
-    const auto count = static_cast<std::uint32_t>(lines.size());
-    std::vector<std::vector<std::uint64_t>> subsets(4, std::vector<std::uint64_t>((count + 63) / 64));
-    for (std::uint32_t line = 0; line < count; ++line) {
-      const std::uint64_t bit = std::uint64_t{1} << (line % 64);
-      subsets[0][line / 64] |= bit;
-      if (line % 3 == 1) subsets[1][line / 64] |= bit;
-      if (line >= 4096 && line < 8192) subsets[2][line / 64] |= bit;
-      if (line * 7919u % 1013 == 0) subsets[3][line / 64] |= bit;
-    }
-    for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
-      const std::vector<std::uint32_t> whole = sortLines(lines, order, collation, 1, abandoned);
-      for (const std::size_t threads : {1, 3, 8}) {
-        WorkerPool workers(threads, "test");
-        for (const std::vector<std::uint64_t>& flags : subsets) {
-          std::vector<std::uint32_t> expected;
-          std::copy_if(whole.begin(), whole.end(), std::back_inserter(expected),
-                       [&](std::uint32_t line) { return (flags[line / 64] >> (line % 64)) & 1u; });
-          for (const std::size_t atLeast : {1u, 7u, 100u, 2048u}) {
-            const std::optional<EndsOfOrder> ends = sortEndsOfFlagged(lines, flags, order, collation, workers, atLeast);
-            const std::string context = std::string(what) + ", " + std::to_string(expected.size()) + " lines, " +
-                                        std::to_string(threads) + " threads, at least " + std::to_string(atLeast);
-            if (!ends) continue;
-            ++endsSorted;
-            ASSERT_GE(ends->first.size(), atLeast) << context;
-            ASSERT_GE(ends->last.size(), atLeast) << context;
-            ASSERT_LT(ends->first.size() + ends->last.size(), expected.size() + 1) << context;
-            EXPECT_TRUE(std::equal(ends->first.begin(), ends->first.end(), expected.begin())) << context;
-            EXPECT_TRUE(std::equal(ends->last.rbegin(), ends->last.rend(), expected.rbegin())) << context;
+  // Pieces of keying enough for each thread to look at the first bytes of lines after its first.
+  std::string combining;
+  for (int i = 0; i < 120'000; ++i) {
+    combining +=
+        std::array<const char*, 6>{
+            "a\xCC\x88", "z", "a", "o\xCC\x88n", "A-", "za\xCC\x88"}[static_cast<std::size_t>(i) % 6] +
+        std::to_string(i * 7919 % 120'000) + "," + std::to_string(i % 7) + ",x\n";
+  }
+  for (const char* const locale : {"", "sv"}) {
+    const Collation collation(locale);
+    const Abandonment abandoned = [](SortStage) { return false; };
+    forEachHardFile(
+        [&](const char* what, const SpellLines& lines) {
+          int endsSorted = 0;
+          const auto count = static_cast<std::uint32_t>(lines.size());
+          std::vector<std::vector<std::uint64_t>> subsets(4, std::vector<std::uint64_t>((count + 63) / 64));
+          for (std::uint32_t line = 0; line < count; ++line) {
+            const std::uint64_t bit = std::uint64_t{1} << (line % 64);
+            subsets[0][line / 64] |= bit;
+            if (line % 3 == 1) subsets[1][line / 64] |= bit;
+            if (line >= 4096 && line < 8192) subsets[2][line / 64] |= bit;
+            if (line * 7919u % 1013 == 0) subsets[3][line / 64] |= bit;
           }
-        }
-      }
-    }
-    EXPECT_GT(endsSorted, 0) << what;
-  });
+          for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+            const std::vector<std::uint32_t> whole = sortLines(lines, order, collation, 1, abandoned);
+            for (const std::size_t threads : {1, 3, 8}) {
+              WorkerPool workers(threads, "test");
+              for (const std::vector<std::uint64_t>& flags : subsets) {
+                std::vector<std::uint32_t> expected;
+                std::copy_if(whole.begin(), whole.end(), std::back_inserter(expected),
+                             [&](std::uint32_t line) { return (flags[line / 64] >> (line % 64)) & 1u; });
+                for (const std::size_t atLeast : {1u, 7u, 100u, 2048u}) {
+                  const std::optional<EndsOfOrder> ends =
+                      sortEndsOfFlagged(lines, flags, order, collation, workers, atLeast);
+                  const std::string context = std::string(what) + ", " + std::to_string(expected.size()) + " lines, " +
+                                              std::to_string(threads) + " threads, at least " + std::to_string(atLeast);
+                  if (!ends) continue;
+                  ++endsSorted;
+                  ASSERT_GE(ends->first.size(), atLeast) << context;
+                  ASSERT_GE(ends->last.size(), atLeast) << context;
+                  ASSERT_LT(ends->first.size() + ends->last.size(), expected.size() + 1) << context;
+                  EXPECT_TRUE(std::equal(ends->first.begin(), ends->first.end(), expected.begin())) << context;
+                  EXPECT_TRUE(std::equal(ends->last.rbegin(), ends->last.rend(), expected.rbegin())) << context;
+                }
+              }
+            }
+          }
+          EXPECT_GT(endsSorted, 0) << what << " in the locale \"" << locale << '"';
+        },
+        combining);
+  }
 }
 
 // Work abandoned at the first look of a stage stops at the next look of each of its pieces and

@@ -4,9 +4,13 @@
 #include "window/hit_lines_source.h"
 
 #include <QTest>
+#include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "quorvane/hits_awaiting_order.h"
 #include "quorvane/search.h"
+#include "ui/results_view/results_view.h"
 #include "window_test_main.h"
 
 namespace {
@@ -47,6 +51,53 @@ class HitLinesSourceTest : public QObject {
       }
       QCOMPARE(source.lengthOf(0, source.lineCount()), total);
       QCOMPARE(source.lengthOf(1, 1), 0);
+    }
+  }
+
+  // Hits whose order is still being worked out read as they do once listed: their first and last
+  // lines at once, any other once they are listed, which a question about one of them does, and
+  // the whole text's length, as the results area counts it, from their flags without listing them.
+  void hitsAwaitingTheirOrderReadAsListed() {
+    QByteArray spells;
+    for (int line = 0; line < 3000; ++line) {
+      spells += "Spell " + QByteArray::number(line * 7919 % 3000) + (line % 5 == 0 ? "\xc3\xa9" : "") + "," +
+                QByteArray::number(line % 40) + ",a\n";
+    }
+    auto search = std::make_shared<Search>();
+    search->loadBytes(spells.toStdString());
+    for (const SortOrder order : {SortOrder::Alphabetical, SortOrder::Points}) {
+      quorvane::SearchCriteria criteria;
+      criteria.highest = 30;
+      criteria.order = order;
+      const quorvane::HitLines listed = search->RunSearch(criteria);
+      auto flags = std::make_shared<std::vector<std::uint64_t>>((3000 + 63) / 64);
+      for (const std::uint32_t hit : listed.lines) (*flags)[hit / 64] |= std::uint64_t{1} << (hit % 64);
+      quorvane::HitsAwaitingOrder awaiting{order, listed.count(), {}, {}, flags, 0};
+      awaiting.first.assign(listed.lines.begin(), listed.lines.begin() + 60);
+      awaiting.last.assign(listed.lines.end() - 60, listed.lines.end());
+      int listings = 0;
+      const auto source = std::make_shared<HitLinesSource>(search, awaiting, [&](const quorvane::HitsAwaitingOrder&) {
+        ++listings;
+        return listed;
+      });
+      const HitLinesSource whole(search, listed);
+      const qsizetype count = whole.lineCount();
+      QCOMPARE(source->lineCount(), count);
+      QCOMPARE(source->wholeLength(), whole.lengthOf(0, count));
+      quorvane::ui::ResultsView view;
+      view.setSource(source);
+      QCOMPARE(view.characterCount(), whole.lengthOf(0, count) + count - 1);
+      for (const qsizetype line : {qsizetype{0}, qsizetype{59}, count - 60, count - 1}) {
+        QCOMPARE(source->line(line), whole.line(line));
+        QCOMPARE(source->lengthOf(line, line + 1), whole.lengthOf(line, line + 1));
+      }
+      QCOMPARE(listings, 0);
+      QVERIFY(!source->allListed());
+      QCOMPARE(source->line(60), whole.line(60));
+      QCOMPARE(listings, 1);
+      QVERIFY(source->allListed());
+      for (qsizetype line = 0; line < count; ++line) QCOMPARE(source->line(line), whole.line(line));
+      QCOMPARE(listings, 1);
     }
   }
 

@@ -25,6 +25,10 @@ void SourceOffsets::reach(qsizetype index) {
 
 qsizetype SourceOffsets::offsetOf(qsizetype line) {
   const qsizetype checkpoint = line / kStride;
+  // The end, where it lies past the lines summed so far and the source knows their whole length.
+  if (line == source_->lineCount() && checkpoint >= static_cast<qsizetype>(checkpoints_.size())) {
+    if (const std::optional<qsizetype> whole = source_->wholeLength()) return *whole + line;
+  }
   reach(checkpoint);
   return checkpoints_[static_cast<std::size_t>(checkpoint)] + spans(checkpoint * kStride, line);
 }
