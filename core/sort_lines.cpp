@@ -13,6 +13,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <utility>
 
 #include "quorvane/ascii_sort_keys.h"
 #include "quorvane/hit_lines.h"
@@ -268,6 +269,8 @@ void LineKeys::keyPiece(std::size_t piece, const SortedLines& sorted, std::size_
   std::optional<Collation> own;
   for (std::size_t k = first; k < end; ++k) {
     looks.count(kStepsPerLineKeyed);
+    // Some lines, as those of a run of points values, lie apart in the loaded text.
+    if (end - k > kFetchAhead) __builtin_prefetch(lines_.line(sorted.line(k + kFetchAhead)).data());
     const std::uint32_t line = sorted.line(k);
     const std::size_t i = line;
     const std::uint64_t group = order_ == SortOrder::Points ? pointsGroup(lines_, i) : 0;
@@ -484,10 +487,10 @@ std::vector<Stretch> splitIntoStretches(KeyedLine* first, KeyedLine* last, std::
 // bytes, and the stretches sorted over the workers, largest first.
 namespace {
 
-std::vector<std::uint32_t> sortLines(const SpellLines& lines, const SortedLines& sortedLines, SortOrder order,
-                                     const Collation& collation, WorkerPool& workers, const Abandonment& abandoned) {
+// Keys the lines `sortedLines` into `keyed`, room for as many, and sorts them there.
+void sortKeyed(const SpellLines& lines, const SortedLines& sortedLines, SortOrder order, const Collation& collation,
+               WorkerPool& workers, const Abandonment& abandoned, KeyedLine* keyed) {
   const std::size_t count = sortedLines.size();
-  const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(count);
   LineKeys keys(lines, order, collation);
   std::atomic<bool> stopped{false};
   workers.run(keys.pieces(), [&](std::size_t piece) {
@@ -495,12 +498,12 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, const SortedLines&
     const std::size_t end = sortedLines.placeOf((piece + 1) * kLinesPerPiece);
     if (first == end) return;
     Looks looks(abandoned, SortStage::Keying, stopped);
-    keys.keyPiece(piece, sortedLines, first, end, collation, looks, keyed.get());
+    keys.keyPiece(piece, sortedLines, first, end, collation, looks, keyed);
   });
 
-  const std::vector<Stretch> stretches = splitIntoStretches(
-      keyed.get(), keyed.get() + count, std::max(kFewLines, count / (workers.threads() * kStretchesPerWorker)), keys,
-      workers, abandoned, stopped);
+  const std::vector<Stretch> stretches =
+      splitIntoStretches(keyed, keyed + count, std::max(kFewLines, count / (workers.threads() * kStretchesPerWorker)),
+                         keys, workers, abandoned, stopped);
   std::vector<std::size_t> largestFirst(stretches.size());
   for (std::size_t s = 0; s < stretches.size(); ++s) largestFirst[s] = s;
   std::sort(largestFirst.begin(), largestFirst.end(),
@@ -516,14 +519,99 @@ std::vector<std::uint32_t> sortLines(const SpellLines& lines, const SortedLines&
       sortStretch(stretch, keys, looks, left);
     }
   });
-  return lineNumbersOf(keyed.get(), count);
+}
+
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, const SortedLines& sortedLines, SortOrder order,
+                                     const Collation& collation, WorkerPool& workers, const Abandonment& abandoned) {
+  const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(sortedLines.size());
+  sortKeyed(lines, sortedLines, order, collation, workers, abandoned, keyed.get());
+  return lineNumbersOf(keyed.get(), sortedLines.size());
+}
+
+constexpr std::size_t kPointsGroups = std::size_t{1} << 16;
+// By default, a list of more lines than this is keyed in this many parts in points order.
+constexpr std::size_t kMostLinesKeyedAtOnce = std::size_t{1} << 21;
+constexpr std::size_t kPointsParts = 4;
+
+// Every line in points order, keyed in parts: the lines are parted by their points values, each
+// part the lines of a run of values, in file order, a part for each `1 / parts` of the lines that
+// the values before a run leave (a value of more lines spans the parts it fills); then each part
+// is keyed and sorted on its own, in room for the largest part, and written in its place among
+// the others, which its values give. The places of the lines, parted, are where the order is
+// written. So no large block is freed and taken again while the order is worked out, which would
+// leave the C library keeping room that returnFreedMemory cannot hand back.
+std::vector<std::uint32_t> sortByPointsInParts(const SpellLines& lines, const Collation& collation, WorkerPool& workers,
+                                               const Abandonment& abandoned, std::size_t parts) {
+  const std::size_t count = lines.size();
+  const std::size_t tasks = workers.threads();
+  const std::size_t linesPerTask = (count + tasks - 1) / tasks;
+  std::atomic<bool> stopped{false};
+  const auto forEachLineOfTask = [&](std::size_t task, const auto& visit) {
+    Looks looks(abandoned, SortStage::Keying, stopped);
+    for (std::size_t i = task * linesPerTask, end = std::min(count, i + linesPerTask); i < end; ++i) {
+      looks.count(1);
+      visit(i);
+    }
+  };
+  // How many lines of each task's share of them have each value.
+  std::vector<std::vector<std::uint32_t>> groupCounts(tasks);
+  workers.run(tasks, [&](std::size_t task) {
+    groupCounts[task].assign(kPointsGroups, 0);
+    forEachLineOfTask(task, [&](std::size_t i) { ++groupCounts[task][pointsGroup(lines, i)]; });
+  });
+  std::vector<std::uint32_t> partOf(kPointsGroups);
+  std::vector<std::size_t> partSizes(parts);
+  for (std::size_t group = 0, before = 0; group < kPointsGroups; ++group) {
+    std::size_t inGroup = 0;
+    for (const std::vector<std::uint32_t>& counts : groupCounts) inGroup += counts[group];
+    // The values past the last line's have no lines: they go with the last part.
+    partOf[group] = static_cast<std::uint32_t>(std::min(before * parts / count, parts - 1));
+    partSizes[partOf[group]] += inGroup;
+    before += inGroup;
+  }
+  if (std::count(partSizes.begin(), partSizes.end(), 0) + 1 >= static_cast<std::ptrdiff_t>(parts))
+    return sortLines(lines, SortedLines(count, nullptr), SortOrder::Points, collation, workers, abandoned);
+
+  // Where each task writes its next line of each part: its lines follow those of the tasks before.
+  std::vector<std::vector<std::size_t>> next(tasks, std::vector<std::size_t>(parts));
+  for (std::size_t task = 0; task < tasks; ++task) {
+    for (std::size_t group = 0; group < kPointsGroups; ++group) next[task][partOf[group]] += groupCounts[task][group];
+  }
+  groupCounts = {};
+  for (std::size_t part = 0, place = 0; part < parts; ++part) {
+    for (std::vector<std::size_t>& taskNext : next) place += std::exchange(taskNext[part], place);
+  }
+  std::vector<std::uint32_t> order(count);
+  workers.run(tasks, [&](std::size_t task) {
+    forEachLineOfTask(task, [&](std::size_t i) {
+      order[next[task][partOf[pointsGroup(lines, i)]]++] = static_cast<std::uint32_t>(i);
+    });
+  });
+  const auto keyed = std::make_unique_for_overwrite<KeyedLine[]>(*std::max_element(partSizes.begin(), partSizes.end()));
+  for (std::size_t part = 0, start = 0; part < parts; start += partSizes[part++]) {
+    if (partSizes[part] == 0) continue;
+    const std::span<std::uint32_t> partLines(order.data() + start, partSizes[part]);
+    const std::span<const std::uint32_t> some = partLines;
+    sortKeyed(lines, SortedLines(count, &some), SortOrder::Points, collation, workers, abandoned, keyed.get());
+    std::transform(keyed.get(), keyed.get() + partLines.size(), partLines.begin(),
+                   [](const KeyedLine& keyedLine) { return keyedLine.line; });
+  }
+  return order;
 }
 
 }  // namespace
 
 std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
                                      std::size_t threads, const Abandonment& abandoned) {
+  return sortLines(lines, order, collation, threads, abandoned,
+                   lines.size() > kMostLinesKeyedAtOnce ? kPointsParts : 1);
+}
+
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
+                                     std::size_t threads, const Abandonment& abandoned, std::size_t pointsParts) {
   WorkerPool workers(std::max<std::size_t>(1, threads), "sort");
+  if (order == SortOrder::Points && pointsParts > 1 && lines.size() > 1)
+    return sortByPointsInParts(lines, collation, workers, abandoned, std::min(pointsParts, lines.size()));
   return sortLines(lines, SortedLines(lines.size(), nullptr), order, collation, workers, abandoned);
 }
 

@@ -32,8 +32,11 @@ inline constexpr std::uintmax_t kFileBytesPerRememberedByte = 8;
 // in the hits of the search being made (4 bytes each), its hit flag and its flag as one of that
 // search's candidates (a bit each); while the second order is worked out, its keyed place (16
 // bytes), the 4 bytes its key's rest takes beyond the line's own, and then its place in that order
-// (4 bytes): 48.25 bytes, rounded up. While the file is loaded, a line takes its index entry, 12
-// bytes, besides the file's. Once both orders are worked out, 24.1 bytes stay, and the names.
+// (4 bytes): 48.25 bytes, rounded up. That is the cost of lines that all have one points value:
+// points order keys a large file's lines a run of values at a time, and where the values are many
+// its keyed places take about a quarter of that room, beside the order they are sorted into.
+// While the file is loaded, a line takes its index entry, 12 bytes, besides the file's. Once both
+// orders are worked out, 24.1 bytes stay, and the names.
 inline constexpr std::uintmax_t kBytesHeldPerLine = 49;
 // The results area's first fill counts as a fixed amount, as for an area that lays out only the
 // lines on screen: showing and painting the window with a screenful of 255-character lines took

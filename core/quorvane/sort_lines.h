@@ -29,9 +29,15 @@ using Abandonment = std::function<bool(SortStage)>;
 // One order of the lines as line numbers, keyed and sorted on `threads` threads, the calling one
 // among them. Every worker asks `abandoned` every few thousand lines it keys or steps of sorting
 // it takes, so that abandoned work stops within milliseconds at any stage, and throws
-// OrderAbandoned once it says so. Lines that compare equal keep their file order.
+// OrderAbandoned once it says so. Lines that compare equal keep their file order. In points order
+// the lines are keyed in `pointsParts` parts, one after another, each the lines of a run of points
+// values, about as many lines in each as their values allow, so that their keyed places, 16 bytes
+// a line, take a part's room rather than every line's; by default in four parts where there are
+// more than 2^21 lines, else at once.
 std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
                                      std::size_t threads, const Abandonment& abandoned);
+std::vector<std::uint32_t> sortLines(const SpellLines& lines, SortOrder order, const Collation& collation,
+                                     std::size_t threads, const Abandonment& abandoned, std::size_t pointsParts);
 
 // The lines `some`, ascending, in `order`: by the same keys, in the same order as among all lines.
 // Keyed and sorted on the threads of `workers`.

@@ -117,6 +117,22 @@ TEST(SortLines, OrdersAsPlainComparisonsDoOnAnyNumberOfThreads) {
   });
 }
 
+// Lines keyed in parts of a few values at a time come in points order as all keyed at once do: a
+// part a value, parts of a few values, and values with more lines than a part would hold.
+TEST(SortLines, LinesKeyedInPartsComeInPointsOrder) {
+  const Collation collation("");
+  const Abandonment abandoned = [](SortStage) { return false; };
+  forEachHardFile([&](const char* what, const SpellLines& lines) {
+    const std::vector<std::uint32_t> expected = comparedOrder(lines, SortOrder::Points, collation);
+    for (const std::size_t parts : {lines.size(), std::size_t{2}, std::size_t{5}, std::size_t{40}}) {
+      for (const std::size_t threads : {1, 3, 8}) {
+        EXPECT_EQ(sortLines(lines, SortOrder::Points, collation, threads, abandoned, parts), expected)
+            << what << ", in " << parts << " parts, " << threads << " threads";
+      }
+    }
+  });
+}
+
 // Some of the lines, sorted on their own, come in the order they have among all lines: every third,
 // the lines of one piece of keying and of none, and a few scattered ones.
 TEST(SortLines, SomeLinesSortedOnTheirOwnKeepTheirPlacesInTheWholeOrder) {
@@ -210,14 +226,16 @@ TEST(SortLines, TheEndsOfSomeLinesAreThoseOfTheirWholeList) {
 // Work abandoned at the first look of a stage stops at the next look of each of its pieces and
 // workers, and no later stage starts: keying looks every few thousand lines, splitting and sorting
 // every few thousand steps (lines counted or moved, comparisons), so each stops within
-// milliseconds. The lines are keyed in pieces of 4,096.
+// milliseconds. The lines are keyed in pieces of 4,096, all at once or, on one thread, whose looks
+// fall in every stage of each part, in four parts of a few values.
 TEST(SortLines, AbandonedWorkStopsAtItsNextLookInEveryStage) {
   SpellLines lines;
   lines.loadBytes(manyTies());
   const Collation collation("");
   const std::size_t pieces = (lines.size() + (1u << 12) - 1) >> 12;
   for (const SortStage stage : {SortStage::Keying, SortStage::Splitting, SortStage::Sorting}) {
-    for (const std::size_t threads : {1, 4}) {
+    for (const auto& [threads, parts] :
+         {std::pair<std::size_t, std::size_t>{1, 1}, std::pair<std::size_t, std::size_t>{4, 1}, {1, 4}}) {
       std::atomic<bool> abandoned{false};
       std::atomic<int> looksAfter{0};
       std::atomic<int> looksLater{0};
@@ -227,9 +245,10 @@ TEST(SortLines, AbandonedWorkStopsAtItsNextLookInEveryStage) {
         if (at == stage) abandoned = true;
         return abandoned.load();
       };
-      const std::string what =
-          "stage " + std::to_string(static_cast<int>(stage)) + ", " + std::to_string(threads) + " threads";
-      EXPECT_THROW(sortLines(lines, SortOrder::Points, collation, threads, abandonAtStage), OrderAbandoned) << what;
+      const std::string what = "stage " + std::to_string(static_cast<int>(stage)) + ", " + std::to_string(threads) +
+                               " threads, " + std::to_string(parts) + " parts";
+      EXPECT_THROW(sortLines(lines, SortOrder::Points, collation, threads, abandonAtStage, parts), OrderAbandoned)
+          << what;
       EXPECT_TRUE(abandoned) << what;
       EXPECT_EQ(looksLater, 0) << what;
       EXPECT_LE(static_cast<std::size_t>(looksAfter), pieces + threads) << what;
