@@ -629,13 +629,21 @@ constexpr std::size_t kEndLinesPerAskedMost = 16;
 
 // The keyed lines with the lowest heads, or with the highest, of those it is handed: every one
 // whose head is at most (or at least) the `atLeast`-th lowest (highest) head handed, so that where
-// it holds that many, no line not kept sorts before (after) one kept.
+// it holds that many, no line not kept sorts before (after) one kept. The ends kept by several
+// workers share the lowest (highest) of their bounds: a head past it is past at least `atLeast`
+// lines' heads that one of them keeps, so that none of them need keep it either.
 class EndOfHeads {
  public:
-  EndOfHeads(bool lowest, std::size_t atLeast) : lowest_(lowest), atLeast_(atLeast) {}
+  EndOfHeads(bool lowest, std::size_t atLeast, std::atomic<std::uint64_t>& sharedBound)
+      : lowest_(lowest), atLeast_(atLeast), sharedBound_(sharedBound) {}
 
-  // Whether a line of this head is to be handed: only one within the bound kept so far is.
-  bool wants(std::uint64_t head) const { return lowest_ ? head <= bound_ : head >= bound_; }
+  static std::uint64_t noBound(bool lowest) { return lowest ? ~std::uint64_t{0} : 0; }
+
+  // Whether a line of this head is to be handed: only one within the bounds so far is.
+  bool wants(std::uint64_t head) const {
+    const std::uint64_t shared = sharedBound_.load(std::memory_order_relaxed);
+    return lowest_ ? head <= std::min(bound_, shared) : head >= std::max(bound_, shared);
+  }
   void add(const KeyedLine& keyed) {
     kept_.push_back(keyed);
     if (kept_.size() >= narrowAt_) narrow();
@@ -648,8 +656,11 @@ class EndOfHeads {
         return lowest_ ? a.head < b.head : a.head > b.head;
       });
       bound_ = nth->head;
-      std::erase_if(kept_, [&](const KeyedLine& keyed) { return !wants(keyed.head); });
+      for (std::uint64_t shared = sharedBound_.load(); lowest_ ? bound_ < shared : bound_ > shared;) {
+        if (sharedBound_.compare_exchange_weak(shared, bound_)) break;
+      }
     }
+    std::erase_if(kept_, [&](const KeyedLine& keyed) { return !wants(keyed.head); });
     narrowAt_ = std::max(2 * atLeast_, 2 * kept_.size());
   }
   // Whether lines that begin alike have made it keep many more lines than asked for.
@@ -661,8 +672,9 @@ class EndOfHeads {
  private:
   bool lowest_;
   std::size_t atLeast_;
+  std::atomic<std::uint64_t>& sharedBound_;
   std::size_t narrowAt_ = 2 * atLeast_;
-  std::uint64_t bound_ = lowest_ ? ~std::uint64_t{0} : 0;
+  std::uint64_t bound_ = noBound(lowest_);
   std::vector<KeyedLine> kept_;
 };
 
@@ -689,8 +701,10 @@ std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<
   const std::size_t pieces = keys.pieces();
   const std::size_t parts =
       std::clamp<std::size_t>(workers.threads() * kStretchesPerWorker, 1, std::max<std::size_t>(pieces, 1));
-  std::vector<EndOfHeads> lowest(parts, EndOfHeads(true, atLeast));
-  std::vector<EndOfHeads> highest(parts, EndOfHeads(false, atLeast));
+  std::atomic<std::uint64_t> lowestBound{EndOfHeads::noBound(true)};
+  std::atomic<std::uint64_t> highestBound{EndOfHeads::noBound(false)};
+  std::vector<EndOfHeads> lowest(parts, EndOfHeads(true, atLeast, lowestBound));
+  std::vector<EndOfHeads> highest(parts, EndOfHeads(false, atLeast, highestBound));
   const Abandonment never = [](SortStage) { return false; };
   std::atomic<bool> stopped{false};
   std::atomic<bool> tooMany{false};
@@ -732,8 +746,8 @@ std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<
   });
   if (tooMany) return std::nullopt;
 
-  EndOfHeads low(true, atLeast);
-  EndOfHeads high(false, atLeast);
+  EndOfHeads low(true, atLeast, lowestBound);
+  EndOfHeads high(false, atLeast, highestBound);
   for (std::size_t part = 0; part < parts; ++part) {
     low.kept().insert(low.kept().end(), lowest[part].kept().begin(), lowest[part].kept().end());
     high.kept().insert(high.kept().end(), highest[part].kept().begin(), highest[part].kept().end());

@@ -204,13 +204,20 @@ BENCHMARK(BM_KeystrokeWidenAfresh)->Apply(largeLineCounts);
 
 // The first search right after a load, with Auto-Update ticked and the window's own bounds, while
 // the orders are still being worked out: the key "f" typed, or the points order chosen.
-void timeFirstSearchAfterLoad(benchmark::State& state, const std::function<void(TSpellfm&)>& search) {
+// `search` after `before`, both right after a load, while the orders are still worked out; only
+// `search` is timed.
+void timeFirstSearchAfterLoad(benchmark::State& state, const std::function<void(TSpellfm&)>& search,
+                              const std::function<void(TSpellfm&)>& before = {}) {
   std::unique_ptr<StartedWindow> started;
   for (auto _ : state) {
     state.PauseTiming();
     started.reset();
     started = std::make_unique<StartedWindow>(state.range(0));
     started->window().cbAutoUpdate->click();
+    if (before) {
+      before(started->window());
+      settle();
+    }
     state.ResumeTiming();
     search(started->window());
     settle();
@@ -223,6 +230,14 @@ void BM_FirstKeyAfterLoad(benchmark::State& state) {
   timeFirstSearchAfterLoad(state, [](TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_F); });
 }
 BENCHMARK(BM_FirstKeyAfterLoad)->Apply(largeLineCounts)->Iterations(3);
+
+// The second key, "i" after "f", both right after the load.
+void BM_SecondKeyAfterLoad(benchmark::State& state) {
+  timeFirstSearchAfterLoad(
+      state, [](TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_I); },
+      [](TSpellfm& window) { QTest::keyClick(window.NameEdit, Qt::Key_F); });
+}
+BENCHMARK(BM_SecondKeyAfterLoad)->Apply(largeLineCounts)->Iterations(3);
 
 void BM_PointsOrderAfterLoad(benchmark::State& state) {
   timeFirstSearchAfterLoad(state, [](TSpellfm& window) { window.SortBy->item(1)->click(); });

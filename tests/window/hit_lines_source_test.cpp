@@ -11,6 +11,7 @@
 #include "quorvane/hits_awaiting_order.h"
 #include "quorvane/search.h"
 #include "ui/results_view/results_view.h"
+#include "ui/results_view/screen_reader_notices.h"
 #include "window_test_main.h"
 
 namespace {
@@ -18,6 +19,14 @@ namespace {
 using quorvane::HitLinesSource;
 using quorvane::Search;
 using quorvane::SortOrder;
+
+// A screen reader that always listens and is told nothing.
+class ListeningScreenReader : public quorvane::ui::ScreenReaderNotices {
+ public:
+  bool listening() const override { return true; }
+  void send(QAccessibleEvent&) override {}
+  void sendTextChange(QObject*, const quorvane::ui::TextChangeNotice&) override {}
+};
 
 class HitLinesSourceTest : public QObject {
   Q_OBJECT
@@ -59,8 +68,8 @@ class HitLinesSourceTest : public QObject {
   // the whole text's length, as the results area counts it, from their flags without listing them.
   void hitsAwaitingTheirOrderReadAsListed() {
     QByteArray spells;
-    for (int line = 0; line < 3000; ++line) {
-      spells += "Spell " + QByteArray::number(line * 7919 % 3000) + (line % 5 == 0 ? "\xc3\xa9" : "") + "," +
+    for (int line = 0; line < 20'000; ++line) {
+      spells += "Spell " + QByteArray::number(line * 7919 % 20'000) + (line % 5 == 0 ? "\xc3\xa9" : "") + "," +
                 QByteArray::number(line % 40) + ",a\n";
     }
     auto search = std::make_shared<Search>();
@@ -70,11 +79,11 @@ class HitLinesSourceTest : public QObject {
       criteria.highest = 30;
       criteria.order = order;
       const quorvane::HitLines listed = search->RunSearch(criteria);
-      auto flags = std::make_shared<std::vector<std::uint64_t>>((3000 + 63) / 64);
+      auto flags = std::make_shared<std::vector<std::uint64_t>>((20'000 + 63) / 64);
       for (const std::uint32_t hit : listed.lines) (*flags)[hit / 64] |= std::uint64_t{1} << (hit % 64);
       quorvane::HitsAwaitingOrder awaiting{order, listed.count(), {}, {}, flags, 0};
-      awaiting.first.assign(listed.lines.begin(), listed.lines.begin() + 60);
-      awaiting.last.assign(listed.lines.end() - 60, listed.lines.end());
+      awaiting.first.assign(listed.lines.begin(), listed.lines.begin() + 2048);
+      awaiting.last.assign(listed.lines.end() - 2048, listed.lines.end());
       int listings = 0;
       const auto source = std::make_shared<HitLinesSource>(search, awaiting, [&](const quorvane::HitsAwaitingOrder&) {
         ++listings;
@@ -85,15 +94,21 @@ class HitLinesSourceTest : public QObject {
       QCOMPARE(source->lineCount(), count);
       QCOMPARE(source->wholeLength(), whole.lengthOf(0, count));
       quorvane::ui::ResultsView view;
+      view.control().setScreenReaderNotices(std::make_shared<ListeningScreenReader>());
+      view.show();
       view.setSource(source);
       QCOMPARE(view.characterCount(), whole.lengthOf(0, count) + count - 1);
-      for (const qsizetype line : {qsizetype{0}, qsizetype{59}, count - 60, count - 1}) {
+      // The screen reader is told of the new text once it is painted, and of it gone at the next.
+      QTest::qWait(50);
+      view.setPlainText(QStringLiteral("x"));
+      QTest::qWait(50);
+      for (const qsizetype line : {qsizetype{0}, qsizetype{2047}, count - 2048, count - 1}) {
         QCOMPARE(source->line(line), whole.line(line));
         QCOMPARE(source->lengthOf(line, line + 1), whole.lengthOf(line, line + 1));
       }
       QCOMPARE(listings, 0);
       QVERIFY(!source->allListed());
-      QCOMPARE(source->line(60), whole.line(60));
+      QCOMPARE(source->line(2048), whole.line(2048));
       QCOMPARE(listings, 1);
       QVERIFY(source->allListed());
       for (qsizetype line = 0; line < count; ++line) QCOMPARE(source->line(line), whole.line(line));

@@ -25,9 +25,11 @@ void SourceOffsets::reach(qsizetype index) {
 
 qsizetype SourceOffsets::offsetOf(qsizetype line) {
   const qsizetype checkpoint = line / kStride;
-  // The end, where it lies past the lines summed so far and the source knows their whole length.
-  if (line == source_->lineCount() && checkpoint >= static_cast<qsizetype>(checkpoints_.size())) {
-    if (const std::optional<qsizetype> whole = source_->wholeLength()) return *whole + line;
+  // A line near the end, past the lines summed so far, is counted back from the end where the
+  // source knows the whole length of its lines.
+  const qsizetype end = source_->lineCount();
+  if (end - line < kStride && checkpoint >= static_cast<qsizetype>(checkpoints_.size())) {
+    if (const std::optional<qsizetype> whole = source_->wholeLength()) return *whole + end - spans(line, end);
   }
   reach(checkpoint);
   return checkpoints_[static_cast<std::size_t>(checkpoint)] + spans(checkpoint * kStride, line);
