@@ -236,15 +236,26 @@ std::optional<QString> AtspiSession::selection(const QString& which) const {
 }
 
 bool AtspiSession::pressKeys(const QStringList& keys) const {
+  // Each key after a pause, so that the program takes them one by one.
+  return typeOnWindow(
+      keys.isEmpty() ? QStringList{}
+                     : QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys);
+}
+
+bool AtspiSession::holdKeys(const QString& keys) const { return typeOnWindow({QStringLiteral("keydown"), keys}); }
+
+bool AtspiSession::releaseKeys(const QString& keys) const { return typeOnWindow({QStringLiteral("keyup"), keys}); }
+
+bool AtspiSession::typeOnWindow(const QStringList& command) const {
   if (QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty()) return false;
   // No window manager gives the window the keyboard here: xdotool gives it. The keys then go as
-  // the keyboard's own, each after a pause so that the program takes them one by one (keys sent
-  // to a window instead arrive as events another program made, which the toolkit reads otherwise).
+  // the keyboard's own (keys sent to a window instead arrive as events another program made,
+  // which the toolkit reads otherwise).
   const QStringList focus{QStringLiteral("search"), QStringLiteral("--pid"),      QString::number(program_.processId()),
                           QStringLiteral("--name"), QStringLiteral("^Quorvane$"), QStringLiteral("windowfocus"),
                           QStringLiteral("--sync")};
-  const QStringList press = QStringList{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("100")} + keys;
-  for (const QStringList& arguments : keys.isEmpty() ? QList<QStringList>{focus} : QList<QStringList>{focus, press}) {
+  for (const QStringList& arguments :
+       command.isEmpty() ? QList<QStringList>{focus} : QList<QStringList>{focus, command}) {
     QProcess xdotool;
     xdotool.setProcessEnvironment(environment_);
     xdotool.start(QStringLiteral("xdotool"), arguments);

@@ -93,6 +93,9 @@ class AtspiSession : public QObject {
   // Gives the program's window the keyboard and presses `keys` there, each as xdotool names it
   // ("ctrl+a"), as a user would; false when xdotool is not installed or failed.
   bool pressKeys(const QStringList& keys) const;
+  // Gives the window the keyboard and holds `keys` ("ctrl", "ctrl+shift") down, or lets them go.
+  bool holdKeys(const QString& keys) const;
+  bool releaseKeys(const QString& keys) const;
 
   // The text-changed and caret-moved events received so far, oldest first; waits for events for up to `waitMs`.
   std::vector<TextChange> textChanges(int waitMs);
@@ -115,6 +118,8 @@ class AtspiSession : public QObject {
  private:
   std::optional<QString> selection(const QString& which) const;
   QString start(QProcess& process, const QString& program, const QStringList& arguments);
+  // Gives the program's window the keyboard, then runs xdotool's `command` unless it is empty.
+  bool typeOnWindow(const QStringList& command) const;
 
   QString failure_;
   QTemporaryDir runtimeFolder_;

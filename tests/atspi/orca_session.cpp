@@ -77,9 +77,8 @@ OrcaSession::OrcaSession(AtspiSession& session) {
                          {QStringLiteral("--run-single"), QStringLiteral("--timeout"), QStringLiteral("0")});
   if (!failure_.isEmpty()) return;
   orca_.setProcessEnvironment(environment);
-  failure_ = startHelper(
-      orca_, kPython,
-      {home + QStringLiteral("/launch_orca.py"), home + QStringLiteral("/orca.log"), home + QStringLiteral("/orca")});
+  failure_ = startHelper(orca_, kPython,
+                         {home + QStringLiteral("/launch_orca.py"), logPath(), home + QStringLiteral("/orca")});
   if (!failure_.isEmpty()) return;
   if (waitToSay(QStringLiteral("Screen reader on."), 0, kHelperStartMs)
           .filter(QStringLiteral("Screen reader on."))
@@ -93,17 +92,40 @@ OrcaSession::~OrcaSession() {
   endHelper(speechServer_);
 }
 
+QString OrcaSession::keepLog() {
+  home_.setAutoRemove(false);
+  return logPath();
+}
+
+QString OrcaSession::logPath() const { return home_.path() + QStringLiteral("/orca.log"); }
+
 QStringList OrcaSession::spoken() const {
-  QFile log(home_.path() + QStringLiteral("/orca.log"));
-  if (!log.open(QIODevice::ReadOnly)) return {};
+  readLog();
+  return said_;
+}
+
+void OrcaSession::readLog() const {
+  QFile log(logPath());
+  if (!log.open(QIODevice::ReadOnly) || !log.seek(logRead_)) return;
+  QByteArray added = log.readAll();
+  // A line still being written is read once it is whole.
+  added.truncate(added.lastIndexOf('\n') + 1);
+  logRead_ += added.size();
   static const QRegularExpression utterance(QStringLiteral("SPEECH OUTPUT: '(.*)' ?\\{"));
-  QStringList said;
-  for (const QByteArray& line : log.readAll().split('\n')) {
-    const QRegularExpressionMatch match = utterance.match(QString::fromUtf8(line));
-    // A key's echo ends in a space; the rest is Orca's own.
-    if (match.hasMatch()) said << match.captured(1).trimmed();
+  static const QRegularExpression pruned(QStringLiteral("EVENT MANAGER: (\\d+) events pruned"));
+  for (const QByteArray& line : added.split('\n')) {
+    if (line.contains("EVENT MANAGER: Queueing ")) {
+      ++eventsQueued_;
+    } else if (line.startsWith("^^^^^ PROCESS OBJECT EVENT ")) {
+      ++eventsDone_;
+    } else if (line.contains("events pruned")) {
+      eventsDone_ += pruned.match(QString::fromUtf8(line)).captured(1).toLongLong();
+    } else if (line.contains("SPEECH OUTPUT: ")) {
+      // A key's echo ends in a space; the rest is Orca's own.
+      const QRegularExpressionMatch match = utterance.match(QString::fromUtf8(line));
+      if (match.hasMatch()) said_ << match.captured(1).trimmed();
+    }
   }
-  return said;
 }
 
 QStringList OrcaSession::waitToSay(const QString& utterance, qsizetype since, int waitMs) const {
@@ -116,6 +138,15 @@ QStringList OrcaSession::waitToSay(const QString& utterance, qsizetype since, in
       waitMs);
   const qsizetype at = after.indexOf(utterance);
   return at < 0 ? after : after.mid(0, at + 1);
+}
+
+bool OrcaSession::waitUntilIdle(int waitMs) const {
+  return QTest::qWaitFor(
+      [&] {
+        readLog();
+        return eventsDone_ >= eventsQueued_;
+      },
+      waitMs);
 }
 
 }  // namespace quorvane::test

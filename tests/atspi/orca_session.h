@@ -28,12 +28,28 @@ class OrcaSession {
   // Waits until Orca has said `utterance` since the `since`-th utterance; the utterances after
   // `since` up to the moment it did, or all after it when it did not in time.
   QStringList waitToSay(const QString& utterance, qsizetype since, int waitMs = 20000) const;
+  // Waits until Orca has handled every event of the programs it has queued; false when it has not
+  // in time. Orca judges an event by the last key it has taken, and takes a key before the events
+  // still queued: a key pressed while it is busy would be taken for the cause of earlier events.
+  bool waitUntilIdle(int waitMs = 20000) const;
+  // Keeps Orca's home, with its debug log, once Orca has ended; the log's path.
+  QString keepLog();
 
  private:
+  QString logPath() const;
+  // Reads the lines Orca has added to its log since the last read.
+  void readLog() const;
+
   QString failure_;
   QTemporaryDir home_;
   QProcess speechServer_;
   QProcess orca_;
+  // What has been read of the log: up to which byte, the utterances, and how many events Orca
+  // has queued and how many it has handled or dropped.
+  mutable qint64 logRead_ = 0;
+  mutable QStringList said_;
+  mutable qsizetype eventsQueued_ = 0;
+  mutable qsizetype eventsDone_ = 0;
 };
 
 }  // namespace quorvane::test

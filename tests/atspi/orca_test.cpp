@@ -39,11 +39,40 @@ class OrcaTest : public QObject {
     }
     return next == expected.size();
   }
-  // What Orca says from now on until it has said `last`.
+  // What Orca says of `keys`, pressed once it has handled every event it was sent before, until it
+  // has said `last`. The modifiers of the last key ("ctrl" of "ctrl+Home") are held until then:
+  // Orca judges the events a key brings by the last key it took and the modifiers held, and on a
+  // busy machine those events can come after the key and its modifiers have been let go.
   QStringList saidUntil(const QString& last, const QStringList& keys) {
+    if (!orca_->waitUntilIdle()) return {QStringLiteral("Orca did not finish what it had to do")};
     const qsizetype before = orca_->spoken().size();
-    if (!session_->pressKeys(keys)) return {QStringLiteral("xdotool failed")};
-    return orca_->waitToSay(last, before);
+    QStringList pressed = keys;
+    QString modifiers;
+    if (const qsizetype plus = keys.isEmpty() ? -1 : keys.last().lastIndexOf(u'+'); plus > 0) {
+      modifiers = keys.last().left(plus);
+      pressed.last() = keys.last().mid(plus + 1);
+    }
+    if (!modifiers.isEmpty() && !session_->holdKeys(modifiers)) return {QStringLiteral("xdotool failed")};
+    QStringList said =
+        session_->pressKeys(pressed) ? orca_->waitToSay(last, before) : QStringList{QStringLiteral("xdotool failed")};
+    if (!modifiers.isEmpty() && !session_->releaseKeys(modifiers)) said << QStringLiteral("xdotool failed");
+    return said;
+  }
+  // Gives `object` the focus and waits until Orca has said `spokenName`, as it does once it has
+  // taken the focus change; what it said until then. Orca takes each key before the events it has
+  // still to handle, so a key pressed earlier would come to it ahead of the focus change.
+  QStringList saidOnFocus(const AccessibleRef& object, const QString& spokenName) {
+    const qsizetype before = orca_->spoken().size();
+    session_->call(object, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
+    return orca_->waitToSay(spokenName, before);
+  }
+  // The text's selection and length as the program tells them, for a failure's message.
+  QString selectionOf(const AccessibleRef& object) {
+    const QVariantList range = session_->call(object, kText, QStringLiteral("GetSelection"), {0}).arguments();
+    return QStringLiteral("selection %1-%2 of %3 characters")
+        .arg(range.value(0).toInt())
+        .arg(range.value(1).toInt())
+        .arg(session_->property(object, kText, QStringLiteral("CharacterCount")).toInt());
   }
 
  private slots:
@@ -68,6 +97,10 @@ class OrcaTest : public QObject {
     QVERIFY(!root_.service.isEmpty());
     orca_ = std::make_unique<OrcaSession>(*session_);
     if (!orca_->failure().isEmpty()) QSKIP(qPrintable(orca_->failure()));
+  }
+  // After a failure, what Orca did (the events it took, the keys, what it said) is kept in its log.
+  void cleanup() {
+    if (QTest::currentTestFailed() && orca_) qInfo("Orca's log: %s", qPrintable(orca_->keepLog()));
   }
   void cleanupTestCase() {
     orca_.reset();
@@ -103,9 +136,9 @@ class OrcaTest : public QObject {
   void aSearch() {
     session_->call(object(QStringLiteral("check box"), QStringLiteral("Auto-Update")),
                    QStringLiteral("org.a11y.atspi.Action"), QStringLiteral("DoAction"), {0});
-    session_->call(object(QStringLiteral("text"), QStringLiteral("Name")), QStringLiteral("org.a11y.atspi.Component"),
-                   QStringLiteral("GrabFocus"));
-    QVERIFY(!orca_->waitToSay(QStringLiteral("Name text."), orca_->spoken().size() - 1).isEmpty());
+    const QStringList focused =
+        saidOnFocus(object(QStringLiteral("text"), QStringLiteral("Name")), QStringLiteral("Name text."));
+    QVERIFY2(focused.contains(QStringLiteral("Name text.")), qPrintable(focused.join(QStringLiteral(" | "))));
     const qsizetype before = orca_->spoken().size();
     const QString count = QStringLiteral("There were %1 hits.").arg(kLines / 4);
     const QStringList said = saidUntil(count, {"f", "i", "r", "e", "b"});
@@ -120,17 +153,22 @@ class OrcaTest : public QObject {
     const AccessibleRef results = object(QStringLiteral("text"), QStringLiteral("Results"));
     const int count = session_->property(results, kText, QStringLiteral("CharacterCount")).toInt();
     QVERIFY(count > 0);
-    session_->call(results, QStringLiteral("org.a11y.atspi.Component"), QStringLiteral("GrabFocus"));
-    // The keys go to the results area only once it has the focus.
-    QTRY_VERIFY(session_->hasFocus(results));
-    QVERIFY(saidUntil(QStringLiteral("entire document selected"), {QStringLiteral("ctrl+a")})
-                .contains(QStringLiteral("entire document selected")));
+    const QStringList focused = saidOnFocus(results, QStringLiteral("Results text."));
+    QVERIFY2(focused.contains(QStringLiteral("Results text.")), qPrintable(focused.join(QStringLiteral(" | "))));
+    const QStringList selected = saidUntil(QStringLiteral("entire document selected"), {QStringLiteral("ctrl+a")});
+    QVERIFY2(selected.contains(QStringLiteral("entire document selected")),
+             qPrintable(selected.join(QStringLiteral(" | ")) + QStringLiteral("; ") + selectionOf(results)));
     QVERIFY(saidUntil(QStringLiteral("delete"), {QStringLiteral("Delete")}).contains(QStringLiteral("delete")));
     QTRY_COMPARE(session_->property(results, kText, QStringLiteral("CharacterCount")).toInt(), 0);
-    const QStringList said = saidUntil(QStringLiteral("Fireball 100004,10,Fi"),
-                                       {QStringLiteral("ctrl+z"), QStringLiteral("ctrl+Home"), QStringLiteral("Down")});
-    QCOMPARE(said.value(said.size() - 1), QStringLiteral("Fireball 100004,10,Fi"));
-    QCOMPARE(session_->property(results, kText, QStringLiteral("CharacterCount")).toInt(), count);
+    // Orca says nothing of the undo itself; the text's length tells when it is done.
+    QVERIFY(orca_->waitUntilIdle());
+    QVERIFY(session_->pressKeys({QStringLiteral("ctrl+z")}));
+    QTRY_COMPARE(session_->property(results, kText, QStringLiteral("CharacterCount")).toInt(), count);
+    for (const auto& [key, line] :
+         {std::pair{"ctrl+Home", "Fireball 100000,10,Fi"}, {"Down", "Fireball 100004,10,Fi"}}) {
+      const QStringList said = saidUntil(QString::fromLatin1(line), {QString::fromLatin1(key)});
+      QVERIFY2(said.contains(QString::fromLatin1(line)), qPrintable(said.join(QStringLiteral(" | "))));
+    }
   }
 };
 
