@@ -80,11 +80,15 @@ OrcaSession::OrcaSession(AtspiSession& session) {
   failure_ = startHelper(orca_, kPython,
                          {home + QStringLiteral("/launch_orca.py"), logPath(), home + QStringLiteral("/orca")});
   if (!failure_.isEmpty()) return;
-  if (waitToSay(QStringLiteral("Screen reader on."), 0, kHelperStartMs)
-          .filter(QStringLiteral("Screen reader on."))
-          .isEmpty()) {
-    failure_ = QStringLiteral("Orca did not start");
-  }
+  // Orca says it is on before it has set up its cache of the programs' states; an event that came
+  // before then would leave a state there as it was, such as a window that has become active.
+  const bool started = QTest::qWaitFor(
+      [&] {
+        readLog();
+        return said_.contains(QStringLiteral("Screen reader on.")) && listening_;
+      },
+      kHelperStartMs);
+  if (!started) failure_ = QStringLiteral("Orca did not start");
 }
 
 OrcaSession::~OrcaSession() {
@@ -120,6 +124,8 @@ void OrcaSession::readLog() const {
       ++eventsDone_;
     } else if (line.contains("events pruned")) {
       eventsDone_ += pruned.match(QString::fromUtf8(line)).captured(1).toLongLong();
+    } else if (line.contains("ORCA: Starting registry")) {
+      listening_ = true;
     } else if (line.contains("SPEECH OUTPUT: ")) {
       // A key's echo ends in a space; the rest is Orca's own.
       const QRegularExpressionMatch match = utterance.match(QString::fromUtf8(line));

@@ -44,9 +44,10 @@ class OrcaSession {
   QTemporaryDir home_;
   QProcess speechServer_;
   QProcess orca_;
-  // What has been read of the log: up to which byte, the utterances, and how many events Orca
-  // has queued and how many it has handled or dropped.
+  // What has been read of the log: up to which byte, whether Orca has started taking events, the
+  // utterances, and how many events Orca has queued and how many it has handled or dropped.
   mutable qint64 logRead_ = 0;
+  mutable bool listening_ = false;
   mutable QStringList said_;
   mutable qsizetype eventsQueued_ = 0;
   mutable qsizetype eventsDone_ = 0;
