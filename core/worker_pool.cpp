@@ -37,6 +37,15 @@ void nameThread(std::thread::native_handle_type thread, const char* name) {
   pthread_setname_np(thread, std::string(name).substr(0, kLongestName).c_str());
 }
 
+void moveOffCore(int core) {
+  cpu_set_t allowed;
+  if (core < 0 || core >= CPU_SETSIZE || sched_getaffinity(0, sizeof allowed, &allowed) != 0) return;
+  if (!CPU_ISSET(core, &allowed) || CPU_COUNT(&allowed) < 2) return;
+  cpu_set_t elsewhere = allowed;
+  CPU_CLR(core, &elsewhere);
+  if (sched_setaffinity(0, sizeof elsewhere, &elsewhere) == 0) sched_setaffinity(0, sizeof allowed, &allowed);
+}
+
 namespace {
 
 // The piece of a claim while its run is being set up.
@@ -112,6 +121,7 @@ void WorkerPool::run(std::size_t count, const std::function<void(std::size_t)>& 
     }
   } else {
     const std::uint32_t run = runs_.load() + 1;
+    callerCore_.store(sched_getcpu());
     claim_.store(std::uint64_t{run} << 32 | kClosed);
     failures_ = std::move(failures);
     work_ = &work;
@@ -164,6 +174,7 @@ void WorkerPool::serve() {
     served = waitWhile(runs_, served, &sleeping_);
     if (stopping_) return;
     takePieces(served);
+    if (const int core = sched_getcpu(); core >= 0 && core == callerCore_.load()) moveOffCore(core);
   }
 }
 

@@ -19,6 +19,12 @@ unsigned defaultWorkerThreads();
 // name for all but the first moment of its life, however short.
 void nameThread(std::thread::native_handle_type thread, const char* name);
 
+// Moves the calling thread off `core` where its CPU mask lets it run on another, and gives it back
+// the mask it had: the thread goes on where the scheduler moved it. A mask another program sets
+// for the thread in the moment between is lost. Where the mask cannot be read (a machine of more
+// processors than a cpu_set_t holds), the thread stays.
+void moveOffCore(int core);
+
 // Threads that wait for work, so that work split over them, such as a search, need not start
 // threads of its own each time. The calling thread takes part, and a piece no waiting thread has
 // taken up is done by it: where no thread could be started, the pool still does all the work.
@@ -26,7 +32,10 @@ void nameThread(std::thread::native_handle_type thread, const char* name);
 // busy machine a thread that has not begun yet holds nothing up: a run waits only for the pieces
 // begun. A thread done with a run looks out for the next one for a moment before it sleeps, so
 // that the runs of one search, one after another, wake it only once. The threads run in short turns
-// (askForShortTimeSlices), so that on a busy machine they begin as soon as they are woken.
+// (askForShortTimeSlices), so that on a busy machine they begin as soon as they are woken. A thread
+// done with a run on the core of the thread that started it moves off that core: the scheduler
+// wakes a thread where it last ran, and one woken there takes the core from the thread that woke
+// it, which on a busy machine then waits out the turns of every other thread there.
 // A pool is not to be used across a fork: its threads do not follow.
 class WorkerPool {
  public:
@@ -63,6 +72,8 @@ class WorkerPool {
   // Counts the runs started; the threads wait on it between runs.
   std::atomic<std::uint32_t> runs_{0};
   std::atomic<std::size_t> sleeping_{0};
+  // The core the thread that started the latest run was on when it started it; -1 where unknown.
+  std::atomic<int> callerCore_{-1};
   std::atomic<bool> stopping_{false};
   const std::function<void(std::size_t)>* work_ = nullptr;
   std::vector<std::exception_ptr> failures_;

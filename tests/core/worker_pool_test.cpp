@@ -16,6 +16,14 @@
 namespace quorvane {
 namespace {
 
+// The cores a CPU mask holds.
+std::vector<int> coresIn(const cpu_set_t& mask) {
+  std::vector<int> cores;
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &mask)) cores.push_back(core);
+  return cores;
+}
+
 // Runs `count` pieces and says how often each ran.
 std::vector<int> timesEachPieceRan(WorkerPool& pool, std::size_t count) {
   std::vector<std::atomic<int>> ran(count);
@@ -78,9 +86,7 @@ TEST(WorkerPool, CountsTheCoresOfTheCpuMask) {
   cpu_set_t allowed;
   ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
   EXPECT_EQ(defaultWorkerThreads(), static_cast<unsigned>(CPU_COUNT(&allowed)));
-  std::vector<int> cores;
-  for (int core = 0; core < CPU_SETSIZE; ++core)
-    if (CPU_ISSET(core, &allowed)) cores.push_back(core);
+  const std::vector<int> cores = coresIn(allowed);
   for (const std::size_t kept : {std::size_t{1}, std::min<std::size_t>(2, cores.size())}) {
     cpu_set_t narrowed;
     CPU_ZERO(&narrowed);
@@ -89,6 +95,34 @@ TEST(WorkerPool, CountsTheCoresOfTheCpuMask) {
     EXPECT_EQ(defaultWorkerThreads(), kept);
     ASSERT_EQ(sched_setaffinity(0, sizeof allowed, &allowed), 0);
   }
+}
+
+// On a thread of its own, narrowed to one core and then to two: moved off the core it is on, it runs
+// on the other where it may, with its mask as it was. The scheduler may move a thread back at any
+// moment, so a move is looked for in a few tries.
+TEST(WorkerPool, AThreadMovedOffItsCoreRunsOnAnotherWithItsMaskKept) {
+  cpu_set_t allowed;
+  ASSERT_EQ(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+  const std::vector<int> cores = coresIn(allowed);
+  if (cores.size() < 2) GTEST_SKIP() << "the process may run on one core only";
+  std::jthread([&] {
+    for (const std::size_t kept : {1u, 2u}) {
+      cpu_set_t narrowed;
+      CPU_ZERO(&narrowed);
+      for (std::size_t i = 0; i < kept; ++i) CPU_SET(cores[i], &narrowed);
+      ASSERT_EQ(sched_setaffinity(0, sizeof narrowed, &narrowed), 0);
+      bool moved = false;
+      for (int attempt = 0; attempt < 3 && !moved; ++attempt) {
+        const int core = sched_getcpu();
+        moveOffCore(core);
+        moved = sched_getcpu() != core;
+        cpu_set_t after;
+        ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+        EXPECT_TRUE(CPU_EQUAL(&after, &narrowed)) << kept << " cores";
+      }
+      EXPECT_EQ(moved, kept > 1) << kept << " cores";
+    }
+  }).join();
 }
 
 // On a thread of its own, so that the test's thread keeps its turn.
