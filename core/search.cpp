@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <iterator>
 #include <numeric>
 
 #include "quorvane/memory_room.h"
@@ -228,9 +229,12 @@ Search::FoundWithoutWaiting Search::search(const SearchCriteria& criteria, bool 
   flaggedNames_.resize(parts);
 
   const bool narrowing = narrowsFlagged(searched);
-  // A search that narrows the last one keeps some of its hits: in the same order, in theirs.
+  // A search that narrows the last one keeps some of its hits: in the same order, in theirs, or
+  // those of the ends of their list, where they await their order.
   const std::optional<LineNumbers> listedBefore =
       narrowing ? flagged_.listedIn(criteria.order) : std::optional<LineNumbers>();
+  const bool narrowsEnds =
+      narrowing && endsAwaited_ && endsAwaited_->stamp == flagged_.stamp() && endsAwaited_->order == criteria.order;
   if (narrowing) {
     // Under the same name filter as well every flagged line stays flagged.
     if (searched.nameFilter != flagged_.flaggedFor()->nameFilter) {
@@ -251,6 +255,9 @@ Search::FoundWithoutWaiting Search::search(const SearchCriteria& criteria, bool 
     });
   }
   flagged_.seal(std::move(searched));
+  if (narrowsEnds && !mayWait && !orders_->isReady(criteria.order)) {
+    if (std::optional<HitsAwaitingOrder> ends = endsStillFlagged(*endsAwaited_)) return {.awaiting = std::move(ends)};
+  }
   FoundWithoutWaiting found = listFlagged(criteria.order, listedBefore, mayWait);
   if (found.hits) {
     flagged_.listed(*found.hits);
@@ -278,6 +285,9 @@ Search::FoundWithoutWaiting Search::searchAgain(const RememberedSearches::Rememb
 // are still sorted on their own; that takes a small share of the whole order's time.
 constexpr std::size_t kHitsSortedAtOnce = std::size_t{1} << 14;
 constexpr std::size_t kLinesAtEachEnd = 2048;
+// A search that narrows hits awaiting their order keeps as its own ends those of theirs it still
+// flags, where at least these many are left at each end.
+constexpr std::size_t kLinesAtEachEndNarrowed = 512;
 constexpr std::size_t kLinesPerFewHits = 16;
 
 Search::FoundWithoutWaiting Search::listFlagged(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
@@ -303,13 +313,37 @@ std::optional<HitsAwaitingOrder> Search::listEndsOfFlagged(SortOrder sortOrder, 
   std::optional<EndsOfOrder> ends =
       sortEndsOfFlagged(spellLines_, flagged_.words(), sortOrder, *collation_, searchWorkers_, kLinesAtEachEnd);
   if (!ends) return std::nullopt;
+  return awaitingOrder(sortOrder, hits, std::move(*ends));
+}
+
+HitsAwaitingOrder Search::awaitingOrder(SortOrder sortOrder, std::size_t hits, EndsOfOrder ends) {
+  endsAwaited_ = EndsAwaited{sortOrder, flagged_.stamp(), ends};
   return HitsAwaitingOrder{
       sortOrder,
       hits,
-      std::move(ends->first),
-      std::move(ends->last),
+      std::move(ends.first),
+      std::move(ends.last),
       std::make_shared<const std::vector<std::uint64_t>>(flagged_.words().begin(), flagged_.words().end()),
       flagged_.stamp()};
+}
+
+// The lines still flagged of a prefix of the last search's list, in its order, are a prefix of the
+// list of the lines flagged now, and those of a suffix a suffix.
+std::optional<HitsAwaitingOrder> Search::endsStillFlagged(const EndsAwaited& before) {
+  const std::span<const std::uint64_t> words = flagged_.words();
+  const auto stillFlagged = [&](const std::vector<std::uint32_t>& lines) {
+    std::vector<std::uint32_t> kept;
+    std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept),
+                 [&](std::uint32_t line) { return (words[line / 64] >> (line % 64)) & 1u; });
+    return kept;
+  };
+  const SortOrder order = before.order;
+  EndsOfOrder ends{stillFlagged(before.ends.first), stillFlagged(before.ends.last)};
+  const std::size_t hits = flagged_.count();
+  if (std::min(ends.first.size(), ends.last.size()) < kLinesAtEachEndNarrowed ||
+      ends.first.size() + ends.last.size() >= hits)
+    return std::nullopt;
+  return awaitingOrder(order, hits, std::move(ends));
 }
 
 HitLines Search::listFrom(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,

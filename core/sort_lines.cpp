@@ -678,13 +678,16 @@ class EndOfHeads {
   std::vector<KeyedLine> kept_;
 };
 
-// The lines of the keyed lines kept, sorted on their own.
+// The lines of the keyed lines kept, sorted on their own on the calling thread: a few thousand
+// lines take less time to sort than the steps of the work take to hand over to other threads, and
+// on a busy machine to wait for them.
 std::vector<std::uint32_t> sortKept(const SpellLines& lines, std::vector<KeyedLine>& kept, SortOrder order,
-                                    const Collation& collation, WorkerPool& workers) {
+                                    const Collation& collation) {
   std::vector<std::uint32_t> some(kept.size());
   std::transform(kept.begin(), kept.end(), some.begin(), [](const KeyedLine& keyed) { return keyed.line; });
   std::sort(some.begin(), some.end());
-  return sortSomeLines(lines, some, order, collation, workers);
+  WorkerPool alone(1, "sort");
+  return sortSomeLines(lines, some, order, collation, alone);
 }
 
 }  // namespace
@@ -757,8 +760,7 @@ std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<
   // Ends that meet or overlap are no ends: the lines are few, or nearly all begin alike.
   if (!low.holdsAsMany() || !high.holdsAsMany() || low.bound() >= high.bound() || low.tooMany() || high.tooMany())
     return std::nullopt;
-  return EndsOfOrder{sortKept(lines, low.kept(), order, collation, workers),
-                     sortKept(lines, high.kept(), order, collation, workers)};
+  return EndsOfOrder{sortKept(lines, low.kept(), order, collation), sortKept(lines, high.kept(), order, collation)};
 }
 
 }  // namespace quorvane

@@ -20,6 +20,7 @@
 #include "quorvane/line_orders.h"
 #include "quorvane/remembered_searches.h"
 #include "quorvane/search_criteria.h"
+#include "quorvane/sort_lines.h"
 #include "quorvane/spell_lines.h"
 #include "quorvane/worker_pool.h"
 
@@ -146,6 +147,17 @@ class Search {
   // The `hits` flagged lines as the ends of their list in `sortOrder`, sorted on their own, where
   // lines that begin alike leave ends of a few lines.
   std::optional<HitsAwaitingOrder> listEndsOfFlagged(SortOrder sortOrder, std::size_t hits);
+  // The ends of the last search awaiting its order, in `order`, and the stamp of its flags.
+  struct EndsAwaited {
+    SortOrder order;
+    std::uint64_t stamp;
+    EndsOfOrder ends;
+  };
+  // The `hits` flagged lines awaiting their order, with `ends`, kept as the last search's.
+  HitsAwaitingOrder awaitingOrder(SortOrder sortOrder, std::size_t hits, EndsOfOrder ends);
+  // The flagged lines awaiting their order, of a search that narrowed the one of `before`: the
+  // lines of its ends still flagged, where enough are left.
+  std::optional<HitsAwaitingOrder> endsStillFlagged(const EndsAwaited& before);
   // Calls `work(part)` for each of `parts`, over the search threads, or on the calling thread alone
   // where the work looks at fewer than `piecesAlone` pieces of lines: `lines` lines.
   void runParts(std::size_t parts, std::size_t lines, std::size_t piecesAlone,
@@ -183,6 +195,7 @@ class Search {
   std::vector<FlaggedNames> flaggedNames_;
   std::optional<PointsSpan> pointsSpan_;  // of the loaded lines, worked out when first needed
   RememberedSearches remembered_;
+  std::optional<EndsAwaited> endsAwaited_;
 };
 
 }  // namespace quorvane
