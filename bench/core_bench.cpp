@@ -218,9 +218,10 @@ class BusyMachine {
 
 // Times searches for `criteria`, each after an untimed one for `before`, on a quiet machine and
 // beside a busy thread for every core the searches may use, which the benchmark starts and ends
-// itself, and reports the median of each and their ratio.
-void runSearchesBesideBusyThreads(benchmark::State& state, const SearchCriteria& criteria,
-                                  const SearchCriteria& before) {
+// itself, and reports the median of each and their ratio. Each search comes `pause` after the one
+// before, as a typist's keys come, or at once.
+void runSearchesBesideBusyThreads(benchmark::State& state, const SearchCriteria& criteria, const SearchCriteria& before,
+                                  std::chrono::milliseconds pause = {}) {
   // As the program's window thread does.
   quorvane::askForShortTimeSlices();
   Search& search = preparedSearch(state.range(0));
@@ -228,7 +229,9 @@ void runSearchesBesideBusyThreads(benchmark::State& state, const SearchCriteria&
   HitLines shown = search.RunSearch(criteria);
   const auto searchAfterBefore = [&] {
     search.forgetSearches();
+    std::this_thread::sleep_for(pause);
     shown = search.RunSearch(before);
+    std::this_thread::sleep_for(pause);
     const auto start = std::chrono::steady_clock::now();
     HitLines found = search.RunSearch(criteria);
     const auto took = std::chrono::steady_clock::now() - start;
@@ -265,6 +268,13 @@ void BM_SearchNarrowBusy(benchmark::State& state) {
   runSearchesBesideBusyThreads(state, criteria, before);
 }
 BENCHMARK(BM_SearchNarrowBusy)->Arg(1'000'000)->Arg(kTenMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// The same with the searches a typist's keys apart, after which the search's threads sleep.
+void BM_SearchNarrowBusyTyped(benchmark::State& state) {
+  const auto [criteria, before] = narrowSearch();
+  runSearchesBesideBusyThreads(state, criteria, before, std::chrono::milliseconds(30));
+}
+BENCHMARK(BM_SearchNarrowBusyTyped)->Arg(1'000'000)->Arg(kTenMillion)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 void BM_SearchTypedOnBusy(benchmark::State& state) {
   const auto [criteria, before] = typedOnSearch();
