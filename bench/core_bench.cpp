@@ -186,6 +186,15 @@ std::pair<SearchCriteria, SearchCriteria> typedOnSearch() {
   return {criteria, before};
 }
 
+// Backspace from "f" to an empty name under the window's own bounds: most lines are hits, each
+// line tested and the hits listed afresh.
+void BM_SearchMostLines(benchmark::State& state) {
+  SearchCriteria before;
+  before.name = u"f";
+  runSearches(state, SearchCriteria(), before);
+}
+BENCHMARK(BM_SearchMostLines)->Apply(fileSizes)->Arg(kTenMillion);
+
 void BM_SearchNarrow(benchmark::State& state) {
   const auto [criteria, before] = narrowSearch();
   runSearches(state, criteria, before);

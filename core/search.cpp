@@ -137,18 +137,27 @@ void Search::flagHits(const FlaggedFor& searched, const FlagsStretch& stretch, s
                                       : names.start(stretch, nameFilter, namesRoom(stretch.firstWord, stretch.endWord));
   const bool anyCategory = !searched.wanted.empty();
   const char* const readableEnd = spellLines_.text().data() + spellLines_.text().size();
+  auto passesTheOtherTests = [&](std::size_t i) {
+    const std::int32_t points = spellLines_.pointsValue(i);
+    return (points == -1 || (points >= searched.lowest && points <= searched.highest)) &&
+           (!anyCategory || MatchCategory(searched.wanted, spellLines_.categories(i), readableEnd));
+  };
+  if (nameFilter.empty()) {
+    // A word of flags at a time, written once.
+    for (std::size_t word = stretch.firstWord; word < stretch.endWord; ++word) {
+      std::uint64_t flags = 0;
+      for (std::size_t i = word * 64; i < std::min(word * 64 + 64, end); ++i)
+        flags |= std::uint64_t{passesTheOtherTests(i)} << (i % 64);
+      words[word] = flags;
+    }
+    return;
+  }
   // `nameFrom` is where the name filter first matches the line's name.
   auto flagIfTheOtherTestsPass = [&](std::size_t i, std::size_t nameFrom) {
-    const std::int32_t points = spellLines_.pointsValue(i);
-    const bool pass = (points == -1 || (points >= searched.lowest && points <= searched.highest)) &&
-                      (!anyCategory || MatchCategory(searched.wanted, spellLines_.categories(i), readableEnd));
+    const bool pass = passesTheOtherTests(i);
     words[i / 64] |= std::uint64_t{pass} << (i % 64);
     if (pass) keeping.add(spellLines_.name(i).substr(nameFrom));
   };
-  if (nameFilter.empty()) {
-    for (std::size_t i = first; i < end; ++i) flagIfTheOtherTestsPass(i, 0);
-    return;
-  }
 
   // The lines lie one after another with nothing between them, so a match may run past its
   // line's name or into the next line: only one that ends within the name counts. The first
