@@ -264,13 +264,14 @@ Search::FoundWithoutWaiting Search::search(const SearchCriteria& criteria, bool 
     });
   }
   flagged_.seal(std::move(searched));
-  if (narrowsEnds && !mayWait && !orders_->isReady(criteria.order)) {
-    if (std::optional<HitsAwaitingOrder> ends = endsStillFlagged(*endsAwaited_)) return {.awaiting = std::move(ends)};
-  }
-  FoundWithoutWaiting found = listFlagged(criteria.order, listedBefore, mayWait);
+  FoundWithoutWaiting found;
+  if (narrowsEnds && !mayWait && !orders_->isReady(criteria.order)) found.awaiting = endsStillFlagged(*endsAwaited_);
+  if (!found.awaiting) found = listFlagged(criteria.order, listedBefore, mayWait);
   if (found.hits) {
     flagged_.listed(*found.hits);
     remembered_.remember(*flagged_.flaggedFor(), flagged_.words(), *found.hits);
+  } else if (found.awaiting) {
+    remembered_.rememberAwaiting(*flagged_.flaggedFor(), flagged_.words(), criteria.order, endsAwaited_->ends);
   }
   return found;
 }
@@ -281,8 +282,12 @@ Search::FoundWithoutWaiting Search::searchAgain(const RememberedSearches::Rememb
   const std::span<std::uint64_t> words = flagged_.rewrite(remembered.flags.size(), 0);
   std::copy(remembered.flags.begin(), remembered.flags.end(), words.begin());
   flagged_.seal(remembered.flaggedFor);
-  FoundWithoutWaiting found =
-      remembered.hits.order == order ? FoundWithoutWaiting{remembered.hits} : listFlagged(order, std::nullopt, mayWait);
+  const bool sameOrder = remembered.hits.order == order;
+  // The ends of hits still awaiting their order serve again until it is ready.
+  if (sameOrder && remembered.endsAwaitingOrder && !mayWait && !orders_->isReady(order))
+    return {.awaiting = awaitingOrder(order, flagged_.count(), *remembered.endsAwaitingOrder)};
+  FoundWithoutWaiting found = sameOrder && !remembered.endsAwaitingOrder ? FoundWithoutWaiting{remembered.hits}
+                                                                         : listFlagged(order, std::nullopt, mayWait);
   if (found.hits) flagged_.listed(*found.hits);
   return found;
 }

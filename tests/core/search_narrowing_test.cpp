@@ -153,6 +153,17 @@ TEST(SearchNarrowing, EveryStepOfTypingFindsWhatAFreshSearchFinds) {
   }
 }
 
+// Hits awaiting their order in `order` are the first and the last of `expected`, and fewer.
+void expectEndsOf(const HitsAwaitingOrder& ends, const HitLines& expected, SortOrder order,
+                  const std::string& context) {
+  ASSERT_EQ(ends.count, expected.count()) << context;
+  EXPECT_EQ(ends.order, order) << context;
+  ASSERT_LT(ends.first.size() + ends.last.size(), expected.count()) << context;
+  EXPECT_TRUE(std::equal(ends.first.begin(), ends.first.end(), expected.lines.begin())) << context;
+  EXPECT_TRUE(std::equal(ends.last.rbegin(), ends.last.rend(), std::make_reverse_iterator(expected.lines.end())))
+      << context;
+}
+
 // While the orders are still being worked out, each step finds, without waiting for them, what
 // a fresh search finds once they are ready: the hits, or the first and the last of them, from which
 // every hit is listed once the orders are there, some at once and some only after the steps
@@ -206,12 +217,7 @@ TEST(SearchNarrowing, EveryStepBeforeTheOrdersAreReadyFindsWhatAFreshSearchFinds
         continue;
       }
       const HitsAwaitingOrder& ends = *found.awaiting;
-      ASSERT_EQ(ends.count, expected.count()) << context;
-      EXPECT_EQ(ends.order, criteria.order) << context;
-      ASSERT_LT(ends.first.size() + ends.last.size(), expected.count()) << context;
-      EXPECT_TRUE(std::equal(ends.first.begin(), ends.first.end(), expected.lines.begin())) << context;
-      EXPECT_TRUE(std::equal(ends.last.rbegin(), ends.last.rend(), std::make_reverse_iterator(expected.lines.end())))
-          << context;
+      expectEndsOf(ends, expected, criteria.order, context);
       if (awaited.size() % 3 == 1) {
         // Listed at once, the orders waited for even while they are held.
         EXPECT_EQ(search.listAwaited(ends).lines, expected.lines) << context;
@@ -221,6 +227,37 @@ TEST(SearchNarrowing, EveryStepBeforeTheOrdersAreReadyFindsWhatAFreshSearchFinds
     ordersHeld.reset();
     EXPECT_GE(awaited.size(), 4u);
     for (const auto& [ends, expected] : awaited) EXPECT_EQ(search.listAwaited(ends).lines, expected.lines);
+  }
+}
+
+// A search made again while the orders are held serves the ends it found before, in their order
+// alone: in the other order it lists its hits afresh.
+TEST(SearchNarrowing, ASearchMadeAgainBeforeItsOrderIsReadyServesItsEndsInTheirOrderAlone) {
+  const std::string file = spellFile(4, false, 120'000);
+  for (const Split& split : kSplits) {
+    Search search{Collation(""), split.threads, split.linesPerPiece};
+    search.loadBytes(file);
+    const std::optional<LineOrders::Pause> ordersHeld = search.pauseOrders();
+    Search ordered{Collation("")};
+    ordered.loadBytes(file);
+    SearchCriteria criteria;
+    criteria.lowest = -32768;
+    criteria.highest = 32767;
+    const std::pair<const char16_t*, SortOrder> steps[] = {{u"", SortOrder::Alphabetical},
+                                                           {u"r", SortOrder::Alphabetical},
+                                                           {u"r", SortOrder::Points},
+                                                           {u"", SortOrder::Points},
+                                                           {u"", SortOrder::Alphabetical}};
+    for (const auto& [name, order] : steps) {
+      criteria.name = name;
+      criteria.order = order;
+      const std::string context = "\"" + std::string(criteria.name.begin(), criteria.name.end()) + "\" in " +
+                                  (order == SortOrder::Points ? "points" : "alphabetical") + " order on " +
+                                  std::to_string(split.threads) + " threads";
+      const Search::FoundWithoutWaiting found = search.RunSearchWithoutWaiting(criteria);
+      ASSERT_TRUE(found.awaiting) << context;
+      expectEndsOf(*found.awaiting, ordered.RunSearch(criteria), order, context);
+    }
   }
 }
 
