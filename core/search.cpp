@@ -348,7 +348,7 @@ std::optional<HitsAwaitingOrder> Search::endsStillFlagged(const EndsAwaited& bef
   const auto stillFlagged = [&](const std::vector<std::uint32_t>& lines) {
     std::vector<std::uint32_t> kept;
     std::copy_if(lines.begin(), lines.end(), std::back_inserter(kept),
-                 [&](std::uint32_t line) { return (words[line / 64] >> (line % 64)) & 1u; });
+                 [&](std::uint32_t line) { return isFlaggedIn(words, line); });
     return kept;
   };
   const SortOrder order = before.order;
@@ -362,7 +362,6 @@ std::optional<HitsAwaitingOrder> Search::endsStillFlagged(const EndsAwaited& bef
 
 HitLines Search::listFrom(SortOrder sortOrder, const std::optional<LineNumbers>& listedBefore,
                           std::span<const std::uint64_t> flags) {
-  const auto isFlagged = [&](std::size_t line) { return (flags[line / 64] >> (line % 64)) & 1u; };
   if (flagsEvery(flags, spellLines_.size())) {
     // Every line in the order: the hits are the order itself, shared rather than copied.
     if (auto shared = orders_->share(sortOrder)) return HitLines{LineNumbers::sharing(std::move(shared)), sortOrder};
@@ -385,7 +384,8 @@ HitLines Search::listFrom(SortOrder sortOrder, const std::optional<LineNumbers>&
         __builtin_prefetch(&flags[candidates[next] / 64]);
       }
       std::uint64_t word = 0;
-      for (std::size_t bit = 0; bit < count; ++bit) word |= std::uint64_t{isFlagged(candidates[k + bit])} << bit;
+      for (std::size_t bit = 0; bit < count; ++bit)
+        word |= std::uint64_t{isFlaggedIn(flags, candidates[k + bit])} << bit;
       candidateIsHit[k / 64] = word;
       hits += static_cast<std::size_t>(std::popcount(word));
     }
@@ -422,10 +422,7 @@ HitLines Search::listFlaggedOnTheirOwn(SortOrder sortOrder, std::size_t hits) {
   std::vector<std::uint32_t> inFileOrder(hits);
   runParts(parts, hits, kPiecesListedAlone, [&](std::size_t part) {
     std::uint32_t* out = inFileOrder.data() + hitsBefore[part];
-    for (std::size_t word = wordStarts[part]; word < wordStarts[part + 1]; ++word) {
-      for (std::uint64_t left = words[word]; left != 0; left &= left - 1)
-        *out++ = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
-    }
+    forEachFlagged(words, wordStarts[part], wordStarts[part + 1], [&](std::uint32_t line) { *out++ = line; });
   });
   return {LineNumbers::holding(sortSomeLines(spellLines_, inFileOrder, sortOrder, *collation_, searchWorkers_)),
           sortOrder};

@@ -1,6 +1,5 @@
 // A search that can only keep some of the last search's hits tests only their names.
 
-#include <bit>
 #include <span>
 
 #include "quorvane/search.h"
@@ -26,10 +25,8 @@ void Search::unflagNamesWithout(std::string_view nameFilter, const FlagsStretch&
   // The flagged lines lie scattered over the text: their names are fetched a few words ahead of
   // their tests, so that the fetches overlap.
   constexpr std::size_t kWordsAhead = 2;
-  const auto flaggedLinesOf = [&](std::size_t word, auto visit) {
-    for (std::uint64_t left = words[word]; left != 0; left &= left - 1) {
-      visit(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
-    }
+  const auto flaggedLinesOf = [&](std::size_t word, const auto& visit) {
+    forEachFlagged(words, word, word + 1, visit);
   };
   const auto fetchNames = [&](std::size_t word) {
     if (word < endWord)

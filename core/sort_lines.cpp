@@ -16,6 +16,7 @@
 #include <utility>
 
 #include "quorvane/ascii_sort_keys.h"
+#include "quorvane/flagged_lines.h"
 #include "quorvane/hit_lines.h"
 #include "quorvane/memory_room.h"
 #include "quorvane/points_order_line.h"
@@ -728,14 +729,10 @@ std::optional<EndsOfOrder> sortEndsOfFlagged(const SpellLines& lines, std::span<
     for (std::size_t piece = pieces * part / parts; piece < pieces * (part + 1) / parts; ++piece) {
       if (tooMany.load(std::memory_order_relaxed)) return;
       flagged.clear();
-      for (std::size_t word = piece * kWordsPerPiece; word < std::min(flags.size(), (piece + 1) * kWordsPerPiece);
-           ++word) {
-        for (std::uint64_t left = flags[word]; left != 0; left &= left - 1) {
-          const auto line = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
-          if (outsideBoth(keys.headStartOf(line))) continue;
-          flagged.push_back(line);
-        }
-      }
+      forEachFlagged(flags, piece * kWordsPerPiece, std::min(flags.size(), (piece + 1) * kWordsPerPiece),
+                     [&](std::uint32_t line) {
+                       if (!outsideBoth(keys.headStartOf(line))) flagged.push_back(line);
+                     });
       if (flagged.empty()) continue;
       const std::span<const std::uint32_t> some(flagged);
       keys.keyPiece(piece, SortedLines(lines.size(), &some), 0, flagged.size(), collation, looks, keyed.get());

@@ -1,12 +1,12 @@
 #include "window/hit_lines_source.h"
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 #include <string>
 #include <vector>
 
 #include "quorvane/encoding.h"
+#include "quorvane/flagged_lines.h"
 
 namespace quorvane {
 
@@ -77,12 +77,9 @@ std::optional<qsizetype> HitLinesSource::wholeLength() const {
     std::vector<std::size_t> lengths(pieces);
     search_->spreadOverThreads(pieces, [&](std::size_t piece) {
       std::string scratch;
-      for (std::size_t word = flags.size() * piece / pieces; word < flags.size() * (piece + 1) / pieces; ++word) {
-        for (std::uint64_t left = flags[word]; left != 0; left &= left - 1) {
-          const auto hit = static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left)));
-          lengths[piece] += hitLineDisplayLength(spellLines, hit, order_, scratch);
-        }
-      }
+      forEachFlagged(flags, flags.size() * piece / pieces, flags.size() * (piece + 1) / pieces, [&](std::uint32_t hit) {
+        lengths[piece] += hitLineDisplayLength(spellLines, hit, order_, scratch);
+      });
     });
     wholeLength_ = static_cast<qsizetype>(std::accumulate(lengths.begin(), lengths.end(), std::size_t{0}));
   }

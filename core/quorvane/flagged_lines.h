@@ -1,5 +1,6 @@
 #pragma once
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,6 +28,19 @@ struct FlaggedFor {
 
 // Whether `words` of flags, a bit a line, flag every one of `lines` lines.
 bool flagsEvery(std::span<const std::uint64_t> words, std::size_t lines);
+// Whether `words` flag line `line`.
+inline bool isFlaggedIn(std::span<const std::uint64_t> words, std::size_t line) {
+  return (words[line / 64] >> (line % 64)) & 1u;
+}
+// Calls `visit(line)` for each line that words [firstWord, endWord) flag, in file order.
+template <typename Visit>
+void forEachFlagged(std::span<const std::uint64_t> words, std::size_t firstWord, std::size_t endWord,
+                    const Visit& visit) {
+  for (std::size_t word = firstWord; word < endWord; ++word) {
+    for (std::uint64_t left = words[word]; left != 0; left &= left - 1)
+      visit(static_cast<std::uint32_t>(word * 64 + static_cast<std::size_t>(std::countr_zero(left))));
+  }
+}
 
 // The lines a search flagged, one bit a loaded line in file order, kept for the next search with
 // what they were flagged for and the hits listed from them. The flags are written only after
